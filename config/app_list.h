@@ -1,0 +1,38 @@
+// The catalogue of installable applications, read from one INI file per
+// application beside the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "config/comma_text.h"
+
+// Where an application comes from and goes to.
+struct DataPost {
+  std::string Arc;     // package archive, relative to the program's folder
+  std::string Dest;    // default destination folder
+  std::string PGroup;  // program group: shortcut folder, log and registry name
+};
+
+// One installable application.
+struct AppItem {
+  DataPost Info;
+  int32_t LinkCount = 0;   // as read, also when 0 or negative
+  StringList LinkTargets;  // relative to the destination folder
+  StringList LinkNames;    // relative to the program group, without ".lnk"
+};
+
+// The catalogue: Items[i] describes name i; slots from Count on mean nothing.
+struct AppList {
+  static constexpr int32_t kCapacity = 64;
+  int32_t Count = 0;
+  std::array<AppItem, kCapacity> Items;
+};
+
+// Reads "<program_dir><name>.ini" for every name into apps, in order.
+// More names than the catalogue holds are refused before anything changes.
+// A [links] count that is not a number raises EConvertError: Count then
+// holds the number of names, earlier slots are complete, the failing slot
+// has its Info and nothing else, later slots are untouched.
+void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir);

@@ -1,0 +1,75 @@
+// The operating-system services the core needs, behind one interface with a
+// Win32 implementation (platform/win32) and a POSIX one (platform/posix).
+//
+// Paths are Windows paths as byte strings: the backslash separates folders.
+// The POSIX side also accepts '/' and turns every '\' into '/' before it
+// touches the file system, so the core can build paths one way everywhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+// How a file is opened. Every mode opens the file without sharing it.
+enum class FileMode {
+  kOpenRead,   // existing file, read only
+  kOpenWrite,  // existing file, read and write, content kept
+  kCreate,     // new file or an existing one emptied, read and write
+};
+
+// An open file without buffering; FileStream buffers on top of it.
+class RawFile {
+ public:
+  virtual ~RawFile() = default;
+  // Both return the number of bytes moved, or -1 on a failure of the system.
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Returns the new position, or -1.
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+  // Returns false when the system reports a failure while closing.
+  virtual bool Close() = 0;
+};
+
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;
+  // A junction or symbolic link: it points somewhere else, so walkers that
+  // delete things must not descend into it.
+  bool is_link = false;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The process-wide environment of this platform.
+  static Env& Default();
+
+  // nullptr when the file cannot be opened or created.
+  virtual std::unique_ptr<RawFile> OpenFile(const std::string& path, FileMode mode) = 0;
+
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  // Creates the folder and every missing parent; true when it exists after.
+  // The path is not empty (ForceDirectories checks that).
+  virtual bool CreateDirectories(const std::string& path) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  // Removes an empty folder.
+  virtual bool RemoveDirectory(const std::string& path) = 0;
+  // The entries of a folder, "." and ".." included when the system reports
+  // them. False (and no entries) when the folder cannot be listed.
+  virtual bool ListDirectory(const std::string& dir, std::vector<DirEntry>* entries) = 0;
+  // Copies a file, replacing the destination.
+  virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
+  // The full path of the running program.
+  virtual std::string ExePath() = 0;
+};
+
+// Creates a folder with all its parents. Raises EInOutError
+// "Unable to create directory" for an empty path; otherwise returns whether
+// the folder exists afterwards (a folder that cannot be made is not an error
+// here: creating a file in it fails later and says so).
+bool ForceDirectories(const std::string& path);

@@ -1,0 +1,7 @@
+#include "platform/env.h"
+#include "platform/errors.h"
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) throw EInOutError("Unable to create directory");
+  return Env::Default().CreateDirectories(path);
+}

@@ -1,0 +1,178 @@
+// POSIX side of Env: Windows-style paths are mapped onto the native file
+// system by turning every backslash into a slash.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/env.h"
+
+namespace {
+
+std::string NativePath(const std::string& path) {
+  std::string out = path;
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+class PosixFile : public RawFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    char* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      ssize_t got = ::read(fd_, out + done, static_cast<size_t>(count - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return done > 0 ? done : -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    const char* in = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      ssize_t put = ::write(fd_, in + done, static_cast<size_t>(count - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return done > 0 ? done : -1;
+      done += put;
+    }
+    return done;
+  }
+
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    int whence = origin == SeekOrigin::kBeginning ? SEEK_SET
+                 : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                  : SEEK_END;
+    return ::lseek(fd_, static_cast<off_t>(offset), whence);
+  }
+
+  bool Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixEnv : public Env {
+ public:
+  std::unique_ptr<RawFile> OpenFile(const std::string& path, FileMode mode) override {
+    if (path.empty()) return nullptr;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case FileMode::kOpenRead: flags |= O_RDONLY; break;
+      case FileMode::kOpenWrite: flags |= O_RDWR; break;
+      case FileMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    std::string native = NativePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    int fd = ::open(native.c_str(), flags, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  bool DirectoryExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool CreateDirectories(const std::string& path) override {
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty()) return false;
+    if (DirectoryExists(native)) return true;
+    size_t slash = native.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+      if (!CreateDirectories(native.substr(0, slash))) return false;
+    }
+    return ::mkdir(native.c_str(), 0755) == 0 || DirectoryExists(native);
+  }
+
+  bool DeleteFile(const std::string& path) override {
+    std::string native = NativePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(native.c_str()) == 0;
+  }
+
+  bool RemoveDirectory(const std::string& path) override {
+    return ::rmdir(NativePath(path).c_str()) == 0;
+  }
+
+  bool ListDirectory(const std::string& dir, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    std::string native = NativePath(dir);
+    if (native.empty()) native = ".";
+    DIR* d = ::opendir(native.c_str());
+    if (!d) return false;
+    if (native.back() != '/') native += '/';
+    while (struct dirent* e = ::readdir(d)) {
+      DirEntry entry;
+      entry.name = e->d_name;
+      struct stat st;
+      std::string full = native + entry.name;
+      if (::lstat(full.c_str(), &st) == 0) {
+        entry.is_link = S_ISLNK(st.st_mode);
+        entry.is_directory = S_ISDIR(st.st_mode);
+        if (entry.is_link) {
+          struct stat target;
+          entry.is_directory = ::stat(full.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        }
+      }
+      entries->push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return true;
+  }
+
+  bool CopyFile(const std::string& from, const std::string& to) override {
+    auto in = OpenFile(from, FileMode::kOpenRead);
+    if (!in) return false;
+    auto out = OpenFile(to, FileMode::kCreate);
+    if (!out) return false;
+    char buffer[64 * 1024];
+    for (;;) {
+      int64_t got = in->Read(buffer, sizeof buffer);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (out->Write(buffer, got) != got) return false;
+    }
+    return out->Close();
+  }
+
+  std::string ExePath() override {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    return std::string(buffer, static_cast<size_t>(n));
+  }
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static PosixEnv env;
+  return env;
+}

@@ -1,0 +1,86 @@
+// An in-memory registry for POSIX builds: one tree per root, shared by the
+// whole process and guarded by a lock, so native tests can exercise code that
+// keeps data in the registry.
+#include <map>
+#include <mutex>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+namespace {
+
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+struct Key {
+  std::map<std::string, std::unique_ptr<Key>> subkeys;  // by lower-cased name
+  std::map<std::string, RegistryValue> values;          // by lower-cased name
+};
+
+std::mutex& TreeLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+Key* RootKey(RegistryRoot root) {
+  static Key current_user, local_machine;
+  return root == RegistryRoot::kCurrentUser ? &current_user : &local_machine;
+}
+
+}  // namespace
+
+struct Registry::Impl {
+  Key* current = nullptr;
+  bool may_create = false;
+};
+
+Registry::Registry(RegistryRoot root, RegistryAccess access) : impl_(new Impl) {
+  impl_->current = RootKey(root);
+  impl_->may_create = access == RegistryAccess::kAll;
+}
+
+Registry::~Registry() = default;
+
+void Registry::CloseKey() { impl_->current = nullptr; }
+
+bool Registry::OpenKey(const std::string& name, bool create) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  Key* parent = impl_->current;
+  impl_->current = nullptr;
+  if (!parent || name.empty() || name.find('\\') != std::string::npos) return false;
+  auto it = parent->subkeys.find(Lower(name));
+  if (it == parent->subkeys.end()) {
+    if (!create || !impl_->may_create) return false;
+    it = parent->subkeys.emplace(Lower(name), std::make_unique<Key>()).first;
+  }
+  impl_->current = it->second.get();
+  return true;
+}
+
+void Registry::WriteString(const std::string& name, const std::string& value) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current || !impl_->may_create) {
+    throw ERegistryException("Failed to set data for '" + name + "'");
+  }
+  impl_->current->values[Lower(name)] = RegistryValue{RegistryValueKind::kString, value + '\0'};
+}
+
+bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current) return false;
+  auto it = impl_->current->values.find(Lower(name));
+  if (it == impl_->current->values.end()) return false;
+  *value = it->second;
+  return true;
+}
+
+bool Registry::DeleteKey(const std::string& name) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current || name.empty()) return false;
+  return impl_->current->subkeys.erase(Lower(name)) > 0;
+}

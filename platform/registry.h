@@ -1,0 +1,53 @@
+// Registry access in the manner of the class library's registry object: a
+// root, a current key that OpenKey moves one level at a time (each name
+// relative to the key opened before; the previous key is closed), and value
+// reads and writes on the current key.
+//
+// On Windows this is the real registry. On POSIX systems it is an in-memory
+// tree shared by the process, so that code which keeps registry data can be
+// tested natively.
+#pragma once
+
+#include <memory>
+#include <string>
+
+enum class RegistryRoot { kCurrentUser, kLocalMachine };
+
+// kRead opens keys for reading only and never creates one.
+enum class RegistryAccess { kRead, kAll };
+
+enum class RegistryValueKind { kString, kExpandString, kOther };
+
+struct RegistryValue {
+  RegistryValueKind kind = RegistryValueKind::kString;
+  std::string data;  // raw bytes as stored
+};
+
+class Registry {
+ public:
+  Registry(RegistryRoot root, RegistryAccess access);
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // Opens name beneath the current key (the root before the first call),
+  // creating it when create is set and access allows. False when it cannot
+  // be opened; the current key is then none, and later calls fail.
+  bool OpenKey(const std::string& name, bool create);
+
+  // Writes a REG_SZ value; raises ERegistryException
+  // "Failed to set data for '<name>'" when it cannot.
+  void WriteString(const std::string& name, const std::string& value);
+
+  // False when the value does not exist or the key is not open.
+  bool ReadValue(const std::string& name, RegistryValue* value);
+
+  // Deletes the key name beneath the current key, with all it holds.
+  bool DeleteKey(const std::string& name);
+
+  void CloseKey();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

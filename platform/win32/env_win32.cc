@@ -1,0 +1,148 @@
+// Win32 side of Env: the ANSI file calls of the system, files opened without
+// sharing.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/env.h"
+
+namespace {
+
+class Win32File : public RawFile {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    char* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      DWORD chunk = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done);
+      DWORD got = 0;
+      if (!ReadFile(handle_, out + done, chunk, &got, nullptr)) return done > 0 ? done : -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    const char* in = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      DWORD chunk = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done);
+      DWORD put = 0;
+      if (!WriteFile(handle_, in + done, chunk, &put, nullptr) || put == 0) {
+        return done > 0 ? done : -1;
+      }
+      done += put;
+    }
+    return done;
+  }
+
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    DWORD method = origin == SeekOrigin::kBeginning ? FILE_BEGIN
+                   : origin == SeekOrigin::kCurrent ? FILE_CURRENT
+                                                    : FILE_END;
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER moved;
+    if (!SetFilePointerEx(handle_, distance, &moved, method)) return -1;
+    return moved.QuadPart;
+  }
+
+  bool Close() override {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string WithBackslash(const std::string& dir) {
+  if (dir.empty()) return dir;
+  char last = dir.back();
+  return last == '\\' ? dir : dir + '\\';
+}
+
+class Win32Env : public Env {
+ public:
+  std::unique_ptr<RawFile> OpenFile(const std::string& path, FileMode mode) override {
+    if (path.empty()) return nullptr;
+    DWORD access = mode == FileMode::kOpenRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    DWORD disposition = mode == FileMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+    HANDLE handle = CreateFileA(path.c_str(), access, 0, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32File>(handle);
+  }
+
+  bool FileExists(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool DirectoryExists(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool CreateDirectories(const std::string& path) override {
+    std::string dir = path;
+    while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    if (dir.empty()) return false;
+    if (DirectoryExists(dir)) return true;
+    size_t cut = dir.find_last_of("\\/:");
+    if (cut != std::string::npos && cut > 0) {
+      std::string parent = dir.substr(0, dir[cut] == ':' ? cut + 1 : cut);
+      // "C:" and "\\server\share" are roots: they exist or nothing helps.
+      bool is_root = parent.back() == ':' || parent == "\\" ||
+                     (parent.rfind("\\\\", 0) == 0 && parent.find('\\', 2) == std::string::npos);
+      if (!is_root && !CreateDirectories(parent)) return false;
+    }
+    return CreateDirectoryA(dir.c_str(), nullptr) || DirectoryExists(dir);
+  }
+
+  bool DeleteFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+
+  bool RemoveDirectory(const std::string& path) override {
+    return RemoveDirectoryA(path.c_str()) != 0;
+  }
+
+  bool ListDirectory(const std::string& dir, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((WithBackslash(dir) + "*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+      DirEntry entry;
+      entry.name = data.cFileName;
+      entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entry.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      entries->push_back(std::move(entry));
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return true;
+  }
+
+  bool CopyFile(const std::string& from, const std::string& to) override {
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+  }
+
+  std::string ExePath() override {
+    char buffer[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    return std::string(buffer, n);
+  }
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static Win32Env env;
+  return env;
+}

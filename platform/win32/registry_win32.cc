@@ -1,0 +1,90 @@
+#include <windows.h>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+struct Registry::Impl {
+  HKEY root;
+  REGSAM access;
+  bool may_create;
+  HKEY current = nullptr;
+  bool current_is_root = true;
+};
+
+Registry::Registry(RegistryRoot root, RegistryAccess access) : impl_(new Impl) {
+  impl_->root = root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  impl_->access = access == RegistryAccess::kRead ? KEY_READ : KEY_ALL_ACCESS;
+  impl_->may_create = access == RegistryAccess::kAll;
+  impl_->current = impl_->root;
+}
+
+Registry::~Registry() { CloseKey(); }
+
+void Registry::CloseKey() {
+  if (impl_->current && !impl_->current_is_root) RegCloseKey(impl_->current);
+  impl_->current = nullptr;
+  impl_->current_is_root = false;
+}
+
+bool Registry::OpenKey(const std::string& name, bool create) {
+  HKEY parent = impl_->current;
+  if (!parent) return false;
+  HKEY opened = nullptr;
+  LONG status;
+  if (create && impl_->may_create) {
+    status = RegCreateKeyExA(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             impl_->access, nullptr, &opened, nullptr);
+  } else {
+    status = RegOpenKeyExA(parent, name.c_str(), 0, impl_->access, &opened);
+  }
+  CloseKey();
+  if (status != ERROR_SUCCESS) return false;
+  impl_->current = opened;
+  impl_->current_is_root = false;
+  return true;
+}
+
+void Registry::WriteString(const std::string& name, const std::string& value) {
+  LONG status = ERROR_INVALID_HANDLE;
+  if (impl_->current) {
+    status = RegSetValueExA(impl_->current, name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>(value.size() + 1));
+  }
+  if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
+bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
+  if (!impl_->current) return false;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(impl_->current, name.c_str(), nullptr, &type, nullptr, &size) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  std::string data(size, '\0');
+  if (size > 0 &&
+      RegQueryValueExA(impl_->current, name.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  data.resize(size);
+  value->kind = type == REG_SZ          ? RegistryValueKind::kString
+                : type == REG_EXPAND_SZ ? RegistryValueKind::kExpandString
+                                        : RegistryValueKind::kOther;
+  value->data = data;
+  return true;
+}
+
+bool Registry::DeleteKey(const std::string& name) {
+  if (!impl_->current || name.empty()) return false;
+  // RegDeleteTreeA removes the key's subkeys and values; the key itself
+  // goes with RegDeleteKeyA afterwards.
+  HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  using DeleteTree = LONG(WINAPI*)(HKEY, LPCSTR);
+  auto delete_tree =
+      advapi ? reinterpret_cast<DeleteTree>(
+                   reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteTreeA")))
+             : nullptr;
+  if (delete_tree) return delete_tree(impl_->current, name.c_str()) == ERROR_SUCCESS;
+  return RegDeleteKeyA(impl_->current, name.c_str()) == ERROR_SUCCESS;
+}
