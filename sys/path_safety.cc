@@ -1,0 +1,39 @@
+#include "sys/path_safety.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string UnsafeRelativePathReason(const std::string& name) {
+  if (name.empty()) return "the name is empty";
+  if (name.find(':') != std::string::npos) return "it contains ':' (a drive or stream)";
+  size_t start = 0;
+  for (;;) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    std::string part = name.substr(start, end - start);
+    if (part.empty()) {
+      return start == 0 ? "it is an absolute path" : "it has an empty path component";
+    }
+    if (part == "..") return "it leads out of its folder with '..'";
+    if (end == name.size()) return "";
+    start = end + 1;
+  }
+}
+
+bool IsPathInside(const std::string& path, const std::string& folder) {
+  std::string base = folder;
+  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
+  if (base.empty() || path.size() <= base.size() + 1) return false;
+  for (size_t i = 0; i < base.size(); ++i) {
+    char a = path[i], b = base[i];
+    if (IsSeparator(a) && IsSeparator(b)) continue;
+    if (Lower(a) != Lower(b)) return false;
+  }
+  if (!IsSeparator(path[base.size()])) return false;
+  return IsSafeRelativePath(path.substr(base.size() + 1));
+}

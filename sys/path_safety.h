@@ -1,0 +1,22 @@
+// Checks that keep names from outside (archive names, program groups,
+// shortcut names, install-log entries) inside the folder they are meant for.
+// Both '\' and '/' count as separators, as they do for Windows.
+#pragma once
+
+#include <string>
+
+// Why name is not a plain relative path that stays below the folder it is
+// joined to, or "" when it is one. Refused: an empty name, an empty
+// component (a leading, doubled or trailing separator, so also "\x" and
+// "\\server\share"), a ".." component, and any ':' (a drive such as "C:" or
+// an alternate data stream).
+std::string UnsafeRelativePathReason(const std::string& name);
+
+inline bool IsSafeRelativePath(const std::string& name) {
+  return UnsafeRelativePathReason(name).empty();
+}
+
+// True when path lies below folder: it begins with folder (ASCII case
+// ignored, a trailing separator of folder optional) followed by a separator
+// and a safe relative path. The folder itself is not inside itself.
+bool IsPathInside(const std::string& path, const std::string& folder);

@@ -1,0 +1,49 @@
+#include "sys/path_safety.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PathSafety, RelativeNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"readme.txt", true},
+      {"data\\empty.dat", true},
+      {"a/b/c.txt", true},
+      {"x..y\\..z", true},  // dots inside a component are harmless
+      {".\\a", true},
+      {"", false},
+      {"..", false},
+      {"..\\..\\Windows\\x.dll", false},
+      {"a\\..\\..\\b", false},
+      {"a/../b", false},
+      {"C:\\x", false},
+      {"C:x", false},
+      {"\\x", false},
+      {"/x", false},
+      {"\\\\server\\share\\x", false},
+      {"file.txt:stream", false},
+      {"a\\\\b", false},
+      {"a\\", false},
+  };
+  for (const auto& [name, safe] : cases) {
+    EXPECT_EQ(IsSafeRelativePath(name), safe) << name << ": " << UnsafeRelativePathReason(name);
+  }
+}
+
+TEST(PathSafety, Inside) {
+  struct Case { const char* path; const char* folder; bool inside; };
+  const Case cases[] = {
+      {"C:\\Apps\\Demo\\a.txt", "C:\\Apps\\Demo", true},
+      {"C:\\Apps\\Demo\\a.txt", "C:\\Apps\\Demo\\", true},
+      {"c:\\apps\\demo\\sub\\a.txt", "C:\\Apps\\Demo", true},
+      {"C:\\Apps\\Demo", "C:\\Apps\\Demo", false},
+      {"C:\\Apps\\Demo\\", "C:\\Apps\\Demo", false},
+      {"C:\\Apps\\Demo2\\a.txt", "C:\\Apps\\Demo", false},
+      {"C:\\Apps\\Demo\\..\\x.txt", "C:\\Apps\\Demo", false},
+      {"C:\\Windows\\x.dll", "C:\\Apps\\Demo", false},
+      {"C:\\x.txt", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPathInside(c.path, c.folder), c.inside) << c.path;
+}
+
+}  // namespace
