@@ -14,8 +14,8 @@
 #include <string>
 
 #include "config/app_list.h"
+#include "platform/stream.h"
 #include "platform/thread.h"
-#include "stream/stream_rle.h"
 
 // Receives the progress, 0..100, on the installer's thread; it must only
 // store the value.

@@ -56,14 +56,14 @@ class Env {
   // Creates the folder and every missing parent; true when it exists after.
   // The path is not empty (ForceDirectories checks that).
   virtual bool CreateDirectories(const std::string& path) = 0;
-  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
   // Removes an empty folder.
-  virtual bool RemoveDirectory(const std::string& path) = 0;
+  virtual bool RemoveFolder(const std::string& path) = 0;
   // The entries of a folder, "." and ".." included when the system reports
   // them. False (and no entries) when the folder cannot be listed.
   virtual bool ListDirectory(const std::string& dir, std::vector<DirEntry>* entries) = 0;
   // Copies a file, replacing the destination.
-  virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
+  virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
   // The full path of the running program.
   virtual std::string ExePath() = 0;
 };

@@ -35,11 +35,11 @@ void RemoveTree(Env& env, const std::string& dir) {
     std::string full = dir + kSep + e.name;
     if (e.is_directory && !e.is_link) {
       RemoveTree(env, full);
-    } else if (!env.DeleteFile(full)) {
-      env.RemoveDirectory(full);
+    } else if (!env.RemoveFile(full)) {
+      env.RemoveFolder(full);
     }
   }
-  env.RemoveDirectory(dir);
+  env.RemoveFolder(dir);
 }
 
 }  // namespace

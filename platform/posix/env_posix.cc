@@ -110,14 +110,14 @@ class PosixEnv : public Env {
     return ::mkdir(native.c_str(), 0755) == 0 || DirectoryExists(native);
   }
 
-  bool DeleteFile(const std::string& path) override {
+  bool RemoveFile(const std::string& path) override {
     std::string native = NativePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return ::unlink(native.c_str()) == 0;
   }
 
-  bool RemoveDirectory(const std::string& path) override {
+  bool RemoveFolder(const std::string& path) override {
     return ::rmdir(NativePath(path).c_str()) == 0;
   }
 
@@ -147,7 +147,7 @@ class PosixEnv : public Env {
     return true;
   }
 
-  bool CopyFile(const std::string& from, const std::string& to) override {
+  bool CopyFileTo(const std::string& from, const std::string& to) override {
     auto in = OpenFile(from, FileMode::kOpenRead);
     if (!in) return false;
     auto out = OpenFile(to, FileMode::kCreate);

@@ -107,9 +107,9 @@ class Win32Env : public Env {
     return CreateDirectoryA(dir.c_str(), nullptr) || DirectoryExists(dir);
   }
 
-  bool DeleteFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+  bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
 
-  bool RemoveDirectory(const std::string& path) override {
+  bool RemoveFolder(const std::string& path) override {
     return RemoveDirectoryA(path.c_str()) != 0;
   }
 
@@ -129,7 +129,7 @@ class Win32Env : public Env {
     return true;
   }
 
-  bool CopyFile(const std::string& from, const std::string& to) override {
+  bool CopyFileTo(const std::string& from, const std::string& to) override {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
   }
 
