@@ -10,16 +10,9 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/posix/native_path.h"
 
 namespace {
-
-std::string NativePath(const std::string& path) {
-  std::string out = path;
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
 
 class PosixFile : public RawFile {
  public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ini_file.h"
+#include "platform/posix/native_path.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string Unquote(const std::string& value) {
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& default_value) const {
-  std::ifstream in(path_, std::ios::binary);
+  std::ifstream in(NativePath(path_), std::ios::binary);
   if (!in) return default_value;
   std::string line;
   bool in_section = false;

@@ -1,0 +1,105 @@
+#include "config/app_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "test_dir.h"
+
+namespace {
+
+TEST(LoadAppList, ReadsEveryApplication) {
+  TestDir dir;
+  dir.Write("alpha.ini",
+            "[DATA]\nARC=alpha.pkg\ndest=C:\\Alpha\npgroup=Sample Tools\n"
+            "[links]\ncount=2\ndata1=bin\\a.exe\nname1=Alpha\ndata2=readme.txt\nname2=Docs\\Read me\n");
+  dir.Write("sub/beta.ini", "[data]\narc=beta.pkg\n[links]\ncount=3\ndata1=b.exe\nname1=Beta\n");
+  AppList apps;
+  LoadAppList({"alpha", "sub\\beta", "missing"}, apps, dir.path());
+  ASSERT_EQ(apps.Count, 3);
+
+  const AppItem& alpha = apps.Items[0];
+  EXPECT_EQ(alpha.Info.Arc, "alpha.pkg");
+  EXPECT_EQ(alpha.Info.Dest, "C:\\Alpha");
+  EXPECT_EQ(alpha.Info.PGroup, "Sample Tools");
+  EXPECT_EQ(alpha.LinkCount, 2);
+  EXPECT_EQ(alpha.LinkTargets, (StringList{"bin\\a.exe", "readme.txt"}));
+  EXPECT_EQ(alpha.LinkNames, (StringList{"Alpha", "Docs\\Read me"}));
+
+  // Keys missing beyond the first link read as "error".
+  const AppItem& beta = apps.Items[1];
+  EXPECT_EQ(beta.Info.Dest, "error");
+  EXPECT_EQ(beta.LinkTargets, (StringList{"b.exe", "error", "error"}));
+  EXPECT_EQ(beta.LinkNames, (StringList{"Beta", "error", "error"}));
+
+  const AppItem& missing = apps.Items[2];
+  EXPECT_EQ(missing.Info.Arc, "error");
+  EXPECT_EQ(missing.Info.PGroup, "error");
+  EXPECT_EQ(missing.LinkCount, 0);
+  EXPECT_TRUE(missing.LinkTargets.empty());
+}
+
+TEST(LoadAppList, CountsAsRead) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"count=-2", -2}, {"count=0x2", 2}, {"count=$2", 2}, {"count=+1", 1}, {"count=02", 2}};
+  for (const auto& [line, count] : cases) {
+    TestDir dir;
+    dir.Write("a.ini", std::string("[links]\n") + line + "\ndata1=t\nname1=n\n");
+    AppList apps;
+    LoadAppList({"a"}, apps, dir.path());
+    EXPECT_EQ(apps.Items[0].LinkCount, count) << line;
+    EXPECT_EQ(apps.Items[0].LinkTargets.size(), static_cast<size_t>(count < 0 ? 0 : count)) << line;
+  }
+}
+
+TEST(LoadAppList, FailedLoadLeavesTheDocumentedState) {
+  TestDir dir;
+  dir.Write("good.ini", "[data]\narc=good.pkg\n[links]\ncount=1\ndata1=g\nname1=G\n");
+  dir.Write("bad.ini", "[data]\narc=bad.pkg\ndest=D\npgroup=P\n[links]\ncount=ten\n");
+  AppList apps;
+  apps.Items[1].LinkTargets = {"old"};
+  apps.Items[2].Info.Arc = "untouched";
+  try {
+    LoadAppList({"good", "bad", "later"}, apps, dir.path());
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'ten' is not a valid integer value");
+  }
+  EXPECT_EQ(apps.Count, 3);
+  EXPECT_EQ(apps.Items[0].LinkTargets, (StringList{"g"}));
+  EXPECT_EQ(apps.Items[1].Info.Arc, "bad.pkg");
+  EXPECT_EQ(apps.Items[1].Info.PGroup, "P");
+  EXPECT_EQ(apps.Items[1].LinkCount, 0);
+  EXPECT_EQ(apps.Items[1].LinkTargets, (StringList{"old"}));
+  EXPECT_EQ(apps.Items[2].Info.Arc, "untouched");
+}
+
+TEST(LoadAppList, EmptyValueIsNamedInTheError) {
+  TestDir dir;
+  dir.Write("a.ini", "[links]\ncount=\n");
+  AppList apps;
+  try {
+    LoadAppList({"a"}, apps, dir.path());
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+  }
+}
+
+TEST(LoadAppList, MoreThanTheTableHoldsIsRefusedUntouched) {
+  StringList names(65, "x");
+  AppList apps;
+  apps.Items[0].Info.Arc = "kept";
+  try {
+    LoadAppList(names, apps, "/nonexistent/");
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("at most 64"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(apps.Count, 0);
+  EXPECT_EQ(apps.Items[0].Info.Arc, "kept");
+  // Exactly 64 is fine.
+  LoadAppList(StringList(64, "x"), apps, "/nonexistent/");
+  EXPECT_EQ(apps.Count, 64);
+}
+
+}  // namespace

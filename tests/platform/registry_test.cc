@@ -1,0 +1,55 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+
+namespace {
+
+const char* kPath[] = {"Software", "SetupTests", "RegistryTest"};
+
+void OpenPath(Registry& reg, bool create) {
+  for (const char* name : kPath) ASSERT_TRUE(reg.OpenKey(name, create)) << name;
+}
+
+TEST(Registry, WriteReadAndDeleteAKeyTree) {
+  {
+    Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+    OpenPath(reg, true);
+    ASSERT_TRUE(reg.OpenKey("Child", true));
+    reg.WriteString("DisplayName", "Demo");
+  }
+  {
+    Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
+    OpenPath(reg, false);
+    ASSERT_TRUE(reg.OpenKey("child", false));  // names ignore case
+    RegistryValue value;
+    ASSERT_TRUE(reg.ReadValue("displayname", &value));
+    EXPECT_EQ(value.kind, RegistryValueKind::kString);
+    EXPECT_EQ(std::string(value.data.c_str()), "Demo");
+    EXPECT_FALSE(reg.ReadValue("absent", &value));
+  }
+  {
+    Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+    ASSERT_TRUE(reg.OpenKey("Software", false));
+    ASSERT_TRUE(reg.OpenKey("SetupTests", false));
+    EXPECT_TRUE(reg.DeleteKey("RegistryTest"));
+  }
+  Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
+  ASSERT_TRUE(reg.OpenKey("Software", false));
+  ASSERT_TRUE(reg.OpenKey("SetupTests", false));
+  EXPECT_FALSE(reg.OpenKey("RegistryTest", false));
+}
+
+TEST(Registry, ReadAccessNeverCreatesAndWritesFailWithTheValueName) {
+  Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
+  EXPECT_FALSE(reg.OpenKey("NoSuchKeyForSetupTests", true));
+  try {
+    reg.WriteString("DisplayName", "x");
+    FAIL() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'DisplayName'");
+  }
+}
+
+}  // namespace
