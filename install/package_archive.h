@@ -1,0 +1,28 @@
+// Reading the decoded layout of a package archive, front to back:
+//
+//   file count N      int32 LE, signed; N <= 0 means no files
+//   N names           counted strings: relative paths, '\' between folders
+//   N bodies          for each name in order: size S (int32 LE) + S bytes
+//
+// Nothing lies between the regions; whatever follows the last body is never
+// read. A stream that ends inside any field fails with EReadError
+// "Stream read error".
+#pragma once
+
+#include "config/comma_text.h"
+#include "platform/stream.h"
+
+// Reads the file count and the name table, appending the names to list in
+// table order (duplicates kept) and leaving stream at the first body's size.
+// Every name is checked as it is read, so a hostile archive is refused
+// before any file is written: a name that is empty, absolute, has a drive,
+// a ':' or an empty component, or climbs out with "..", raises Exception
+//   Unsafe file name in archive: "<name>" (<reason>)
+// '/' counts as a separator like '\'. Safe names are appended unchanged.
+void ReadFileList(StringList& list, Stream& stream);
+
+// Reads one body's size and copies exactly that many bytes from archive to
+// file, in bounded chunks (a body is never held in memory whole). A size of
+// 0 copies nothing. A negative size raises Exception
+//   Invalid file size in archive: <size>
+void ReadBody(Stream& archive, Stream& file);
