@@ -12,9 +12,9 @@
 void CreateShortcut(const std::string& target, const std::string& link_file,
                     const std::string& icon);
 
-// The "Programs" value under Software\Microsoft\Windows\CurrentVersion\
-// Explorer\Shell Folders, first of HKEY_CURRENT_USER, then of
-// HKEY_LOCAL_MACHINE; "" when the first root has the key but no (or an empty)
+// The "Programs" value under the key
+// Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders, first of
+// HKEY_CURRENT_USER, then of HKEY_LOCAL_MACHINE; "" when the first root has the key but no (or an empty)
 // value; "c:\windows\start-menyn\program" when neither root serves. The keys
 // are opened for reading only. Never raises.
 std::string GetProgramsFolder();
