@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the three targets: build/native (Linux: core, tools, tests,
+# benchmarks), build/win64 (the Windows program and its tests) and
+# build/win32 (the 32-bit release of the same sources, built but not run).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+configure() {  # folder, extra arguments
+  local dir=$root/build/$1; shift
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+configure native
+configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" -DSETUP_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+for target in native win64 win32; do
+  echo "== building $target"
+  cmake --build "$root/build/$target" -j "$jobs"
+done
