@@ -1,0 +1,564 @@
+#include "app/main_form_win32.h"
+
+#include <exception>
+
+#include "app/run_mode.h"
+#include "app/self_delete.h"
+#include "app/uninstaller.h"
+#include "platform/env.h"
+#include "platform/shell.h"
+#include "sys/string_utils.h"
+
+LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam);
+
+namespace {
+
+constexpr char kApplicationTitle[] = "Setup";
+constexpr char kFormClass[] = "TSetupForm";
+constexpr char kPanelClass[] = "TSetupPanel";
+constexpr char kGaugeClass[] = "TSetupGauge";
+
+// Button1 and Button2 carry the dialog IDs of OK and Cancel, so that the
+// dialog keyboard handling sends Enter and Escape to them.
+enum ControlId {
+  kButton1 = IDOK,
+  kButton2 = IDCANCEL,
+  kButton3 = 103,
+  kButton4 = 104,
+  kEdit1 = 105,
+  kChoice1 = 106,
+  kLabel1 = 107,
+  kGauge1 = 108,
+};
+
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kTimerInterval = 500;
+
+// The design: client area 365 x 125, the panel 52 high along the bottom,
+// the logo at 8,8 with 8 pixels of margin above and below.
+constexpr int kClientWidth = 365;
+constexpr int kClientHeight = 125;
+constexpr int kPanelHeight = 52;
+constexpr int kLogoMargin = 8;
+constexpr COLORREF kSilver = RGB(192, 192, 192);
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+TSetupForm* FormOf(HWND window) {
+  return reinterpret_cast<TSetupForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+bool IsShown(HWND control) { return control && IsWindowVisible(control); }
+
+// --- Gauge1: a black bar on white with the percentage, drawn by hand. ---
+
+void PaintGauge(HWND gauge, HDC dc) {
+  RECT area;
+  GetClientRect(gauge, &area);
+  int percent = static_cast<int>(GetWindowLongPtrA(gauge, GWLP_USERDATA));
+  RECT bar = area;
+  bar.right = area.left + (area.right - area.left) * percent / 100;
+  RECT rest = area;
+  rest.left = bar.right;
+  FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+
+  std::string text = std::to_string(percent) + "%";
+  HFONT font = reinterpret_cast<HFONT>(GetWindowLongPtrA(gauge, 0));
+  HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  // The text is white where it lies on the bar and black elsewhere.
+  const struct { RECT clip; COLORREF color; } parts[] = {{bar, RGB(255, 255, 255)},
+                                                        {rest, RGB(0, 0, 0)}};
+  for (const auto& part : parts) {
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, part.clip.left, part.clip.top, part.clip.right, part.clip.bottom);
+    SetTextColor(dc, part.color);
+    RECT box = area;
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    RestoreDC(dc, saved);
+  }
+  if (old_font) SelectObject(dc, old_font);
+}
+
+LRESULT CALLBACK GaugeProc(HWND gauge, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_SETFONT:
+      SetWindowLongPtrA(gauge, 0, static_cast<LONG_PTR>(wparam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(gauge, &ps);
+      PaintGauge(gauge, dc);
+      EndPaint(gauge, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProcA(gauge, msg, wparam, lparam);
+}
+
+void SetGaugeProgress(HWND gauge, int32_t percent) {
+  if (GetWindowLongPtrA(gauge, GWLP_USERDATA) == percent) return;
+  SetWindowLongPtrA(gauge, GWLP_USERDATA, percent);
+  InvalidateRect(gauge, nullptr, FALSE);
+}
+
+void RegisterClasses(HINSTANCE instance, HBRUSH silver) {
+  WNDCLASSA form{};
+  form.lpfnWndProc = FormProc;
+  form.hInstance = instance;
+  form.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  form.hbrBackground = silver;
+  form.lpszClassName = kFormClass;
+  RegisterClassA(&form);
+
+  WNDCLASSA panel = form;
+  panel.lpfnWndProc = PanelProc;
+  panel.hIcon = nullptr;
+  panel.lpszClassName = kPanelClass;
+  RegisterClassA(&panel);
+
+  WNDCLASSA gauge{};
+  gauge.lpfnWndProc = GaugeProc;
+  gauge.hInstance = instance;
+  gauge.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  gauge.cbWndExtra = sizeof(LONG_PTR);
+  gauge.lpszClassName = kGaugeClass;
+  RegisterClassA(&gauge);
+}
+
+std::string WindowText(HWND window) {
+  int length = GetWindowTextLengthA(window);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  int got = GetWindowTextA(window, &text[0], length + 1);
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
+// The parameters after the program's own name.
+std::vector<std::string> ProgramParameters() {
+  std::vector<std::string> params = SplitParameters(GetCommandLineA());
+  if (!params.empty()) params.erase(params.begin());
+  return params;
+}
+
+}  // namespace
+
+// --- The window procedures: they route messages to the form object. ---
+
+LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
+    auto* form = static_cast<TSetupForm*>(create->lpCreateParams);
+    form->handle_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  TSetupForm* form = FormOf(window);
+  if (!form) return DefWindowProcA(window, msg, wparam, lparam);
+  return form->HandleMessage(msg, wparam, lparam);
+}
+
+// The panel passes what its controls report on to the form.
+LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return SendMessageA(GetParent(panel), msg, wparam, lparam);
+  }
+  return DefWindowProcA(panel, msg, wparam, lparam);
+}
+
+TSetupForm::TSetupForm() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  silver_ = CreateSolidBrush(kSilver);
+  // The font is given in pixels, so the layout does not follow the system's
+  // font size.
+  font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+  RegisterClasses(instance, silver_);
+
+  RECT outer = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
+  CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, kApplicationTitle, kFormStyle, CW_USEDEFAULT,
+                  CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                  nullptr, instance, this);
+  CreateControls();
+  FormResize();
+  try {
+    FormCreate();
+  } catch (const std::exception& error) {
+    // An uninstall that failed: report it and end, the wizard is not wanted.
+    ShowErrorBox(error.what());
+    exit_code_ = 1;
+    Terminate();
+  }
+}
+
+TSetupForm::~TSetupForm() {
+  if (handle_) DestroyWindow(handle_);
+  if (logo_) DeleteObject(logo_);
+  DeleteObject(font_);
+  DeleteObject(silver_);
+}
+
+HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int id, int left,
+                             int top, int width, int height, HWND parent) {
+  DWORD ex_style = 0;
+  if (id == kEdit1) ex_style = WS_EX_CLIENTEDGE;
+  if (parent == handle_) ex_style |= WS_EX_CONTROLPARENT;
+  HWND control = CreateWindowExA(ex_style, cls, text, WS_CHILD | style, left, top, width, height,
+                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return control;
+}
+
+// Creation order is tab order: Button1, Edit1 (and the list in its place),
+// Button2, Button3 (no tab stop), Button4.
+void TSetupForm::CreateControls() {
+  Image1 = {8, 8, 8 + 128, 8 + 57};
+  Panel1 = MakeControl(kPanelClass, "", WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                       kClientHeight - kPanelHeight, kClientWidth, kPanelHeight, handle_);
+  Label1 = MakeControl("STATIC", "-|-", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabel1, 16, 5, 10,
+                       13, Panel1);
+  Gauge1 = MakeControl(kGaugeClass, "", WS_BORDER, kGauge1, 16, 22, 145, 20, Panel1);
+  Button1 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kButton1, 288,
+                        24, 75, 25, Panel1);
+  Edit1 = MakeControl("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, kEdit1, 16, 21, 145, 21, Panel1);
+  Choice1 = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1, 16,
+                        21, 145, 160, Panel1);
+  // The closed list is as high as Edit1, whose place it takes.
+  SendMessageA(Choice1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 15);
+  Button2 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton2, 208, 24,
+                        75, 25, Panel1);
+  Button3 = MakeControl("BUTTON", "..", BS_PUSHBUTTON, kButton3, 168, 24, 17, 17, Panel1);
+  Button4 = MakeControl("BUTTON", "", WS_TABSTOP | BS_PUSHBUTTON, kButton4, 16, 24, 75, 25,
+                        Panel1);
+  SizeLabelToText();
+}
+
+void TSetupForm::SetCaption(HWND control, const std::string& text) {
+  SetWindowTextA(control, text.c_str());
+  if (control == Label1) SizeLabelToText();
+}
+
+void TSetupForm::SizeLabelToText() {
+  std::string text = WindowText(Label1);
+  HDC dc = GetDC(Label1);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE size{0, 0};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(Label1, dc);
+  SetWindowPos(Label1, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  InvalidateRect(Panel1, nullptr, TRUE);
+}
+
+std::string TSetupForm::EditText() const { return WindowText(Edit1); }
+
+// Shows the controls of the current page. On page 2 the destination stays
+// behind Button4 until dest_revealed.
+void TSetupForm::ApplyPage(bool dest_revealed) {
+  PageView view = ViewOfPage(static_cast<WizardPage>(Page), texts_.LocaleText,
+                             Selected.Info.PGroup, dest_revealed);
+  SetCaption(Label1, view.label);
+  SetCaption(Button1, view.button1);
+  SetCaption(Button2, view.button2);
+  SetCaption(Button4, view.button4);
+  EnableWindow(Button1, view.button1_enabled);
+  const struct { HWND control; bool shown; } visibility[] = {
+      {Choice1, view.choice_visible}, {Edit1, view.edit_visible},
+      {Gauge1, view.gauge_visible},   {Button3, view.browse_visible},
+      {Button4, view.button4_visible}, {Button2, view.button2_visible},
+  };
+  for (const auto& item : visibility) ShowWindow(item.control, item.shown ? SW_SHOW : SW_HIDE);
+  // Keep the keyboard focus on something that can take it.
+  HWND focus = GetFocus();
+  if (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) {
+    SetFocus(IsWindowEnabled(Button1) ? Button1 : Button2);
+  }
+}
+
+// --- Part of the entry: the run mode, decided once. ---
+
+void TSetupForm::FormCreate() {
+  const std::string exe_path = Env::Default().ExePath();
+  RunDecision decision = DecideRunMode(exe_path, ProgramParameters());
+  if (decision.mode == RunMode::kUninstallByName) {
+    if (Uninstall(decision.log_path)) ScheduleSelfDelete();
+    Terminate();
+    return;
+  }
+  if (decision.mode == RunMode::kUninstallBySwitch) {
+    Uninstall(decision.log_path);
+    Terminate();
+    return;
+  }
+  texts_ = ReadSetupIni(ExtractFilePath(exe_path));
+  for (const std::string& name : texts_.AppNames) {
+    SendMessageA(Choice1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  }
+  SendMessageA(Choice1, CB_SETCURSEL, 0, 0);
+  LogoShown = false;
+  AppsLoaded = false;
+  Page = spChoose;
+  ApplyPage();
+  idle_handler_set_ = true;
+  timer_enabled_ = true;
+  SetTimer(handle_, kTimer1, kTimerInterval, nullptr);
+}
+
+bool TSetupForm::Uninstall(const std::string& LogPath) {
+  return UninstallFromLog(LogPath, [this](const std::string& name) {
+    std::string question = "Uninstall " + name + "?";
+    return MessageBoxA(handle_, question.c_str(), "Uninstaller", MB_YESNO | MB_APPLMODAL) ==
+           IDYES;
+  });
+}
+
+// --- The wizard's handlers. ---
+
+void TSetupForm::IdleHandler(bool& IdleDone) {
+  IdleDone = true;
+  if (LogoShown) return;
+  // One attempt only: a missing or unreadable logo leaves the designed
+  // layout, without a picture and without an error on every idle pass.
+  LogoShown = true;
+  std::string path = JoinPath(ExtractFilePath(Env::Default().ExePath()), "logo.bmp");
+  logo_ = static_cast<HBITMAP>(
+      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (!logo_) return;
+  BITMAP info{};
+  GetObjectA(logo_, sizeof(info), &info);
+  Image1.right = Image1.left + info.bmWidth;
+  Image1.bottom = Image1.top + info.bmHeight;
+  RECT outer = {0, 0, kClientWidth, info.bmHeight + 2 * kLogoMargin + kPanelHeight};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
+  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TSetupForm::FormResize() {
+  RECT outer;
+  GetWindowRect(handle_, &outer);
+  int top = (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2;
+  int left = (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2;
+  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TSetupForm::Button1Click() {
+  if (!AppsLoaded) {
+    LoadAppList(texts_.AppNames, Apps, ExtractFilePath(Env::Default().ExePath()));
+    AppsLoaded = true;
+  }
+  switch (Page) {
+    case spChoose: {
+      LRESULT chosen = SendMessageA(Choice1, CB_GETCURSEL, 0, 0);
+      if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
+      Selected = Apps.Items[static_cast<size_t>(chosen)];
+      GoFolderPage();
+      break;
+    }
+    case spFolder:
+      StartInstall(Selected);
+      break;
+    case spDone:
+      Terminate();
+      break;
+  }
+}
+
+void TSetupForm::GoFolderPage() {
+  Page = spFolder;
+  SetCaption(Edit1, Selected.Info.Dest);
+  ApplyPage();
+  SetFocus(Button1);
+}
+
+void TSetupForm::Button4Click() {
+  ApplyPage(true);
+  SetFocus(Edit1);
+}
+
+void TSetupForm::Button3Click() {
+  std::string folder = PickFolder("", handle_);
+  if (!folder.empty()) SetCaption(Edit1, folder);
+}
+
+void TSetupForm::StartInstall(AppItem Item) {
+  Page = spInstalling;
+  Item.Info.Dest = EditText();
+  ApplyPage();
+  InstallThread = new Installer(
+      Item, [this](int32_t value) { SetProgress(value); },
+      ExtractFilePath(Env::Default().ExePath()));
+}
+
+void TSetupForm::SetProgress(int32_t Value) { Progress.store(Value); }
+
+void TSetupForm::Timer1Timer() {
+  int32_t progress = Progress.load();
+  if (progress != 100) {
+    SetGaugeProgress(Gauge1, progress);
+    return;
+  }
+  KillTimer(handle_, kTimer1);
+  timer_enabled_ = false;
+  if (InstallThread && InstallThread->Failed()) {
+    // A failed installation has been rolled back; say why and end.
+    ShowErrorBox(InstallThread->FailureMessage());
+    exit_code_ = 1;
+    Terminate();
+    return;
+  }
+  if (ending_after_installer_) {
+    Terminate();
+    return;
+  }
+  Page = spDone;
+  ApplyPage();
+  SetFocus(Button1);
+}
+
+void TSetupForm::Button2Click() {
+  if (Page == spInstalling && InstallThread) {
+    InstallThread->Terminate();
+    EndAfterInstaller();
+    return;
+  }
+  Terminate();
+}
+
+void TSetupForm::FormClose() {
+  if (Page == spInstalling && InstallThread && !ending_after_installer_) {
+    InstallThread->Terminate();
+    EndAfterInstaller();
+    return;
+  }
+  if (!ending_after_installer_) Terminate();
+}
+
+// The installer rolls back on its own thread; ending the process now would
+// cut the rollback short and leave a half installation behind.
+void TSetupForm::EndAfterInstaller() {
+  ending_after_installer_ = true;
+  ShowWindow(handle_, SW_HIDE);
+}
+
+void TSetupForm::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  PostQuitMessage(exit_code_);
+}
+
+// --- Plumbing. ---
+
+void TSetupForm::ShowErrorBox(const std::string& message) {
+  std::string text = ErrorBoxText(message);
+  HWND owner = IsWindowVisible(handle_) ? handle_ : nullptr;
+  MessageBoxA(owner, text.c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
+}
+
+template <typename Handler>
+void TSetupForm::Guarded(Handler handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowErrorBox(error.what());
+  }
+}
+
+void TSetupForm::PaintLogo(HDC dc) {
+  if (!logo_) return;
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, logo_);
+  BitBlt(dc, Image1.left, Image1.top, Image1.right - Image1.left, Image1.bottom - Image1.top,
+         source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+bool TSetupForm::HandleCommand(int id, int code) {
+  if (code != BN_CLICKED) return false;
+  // Enter and Escape arrive here too, so a hidden or disabled button is
+  // checked before its handler runs.
+  switch (id) {
+    case kButton1:
+      if (IsShown(Button1) && IsWindowEnabled(Button1)) Guarded([this] { Button1Click(); });
+      return true;
+    case kButton2:
+      if (IsShown(Button2) && IsWindowEnabled(Button2)) Guarded([this] { Button2Click(); });
+      return true;
+    case kButton3:
+      if (IsShown(Button3)) Guarded([this] { Button3Click(); });
+      return true;
+    case kButton4:
+      if (IsShown(Button4)) Guarded([this] { Button4Click(); });
+      return true;
+  }
+  return false;
+}
+
+LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (HandleCommand(LOWORD(wparam), HIWORD(wparam))) return 0;
+      break;
+    case DM_GETDEFID:
+      return MAKELRESULT(kButton1, DC_HASDEFID);
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      SetBkColor(reinterpret_cast<HDC>(wparam), kSilver);
+      return reinterpret_cast<LRESULT>(silver_);
+    case WM_SIZE: {
+      RECT client;
+      GetClientRect(handle_, &client);
+      if (Panel1) {
+        SetWindowPos(Panel1, nullptr, 0, client.bottom - kPanelHeight, client.right, kPanelHeight,
+                     SWP_NOZORDER);
+      }
+      FormResize();
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(handle_, &ps);
+      PaintLogo(dc);
+      EndPaint(handle_, &ps);
+      return 0;
+    }
+    case WM_TIMER:
+      if (wparam == kTimer1 && timer_enabled_) Guarded([this] { Timer1Timer(); });
+      return 0;
+    case WM_CLOSE:
+      Guarded([this] { FormClose(); });
+      return 0;
+  }
+  return DefWindowProcA(handle_, msg, wparam, lparam);
+}
+
+int TSetupForm::Run() {
+  ShowWindow(handle_, SW_SHOW);
+  UpdateWindow(handle_);
+  SetFocus(Choice1);
+  MSG msg;
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      if (!IsDialogMessageA(handle_, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    bool idle_done = true;
+    if (idle_handler_set_) Guarded([&] { IdleHandler(idle_done); });
+    if (idle_done) WaitMessage();
+  }
+}

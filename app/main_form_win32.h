@@ -1,0 +1,119 @@
+// The program's one window, TSetupForm: the four-page setup wizard, and the
+// uninstaller that runs inside its creation handler.
+//
+// The window is plain Win32: a main window with the logo, and a panel along
+// its bottom edge holding the controls that each page re-labels, shows and
+// hides. Keyboard handling is that of a dialog (the message loop passes every
+// message through IsDialogMessage): Enter presses Button1, Escape presses
+// Button2, Tab moves between the controls.
+//
+// Errors raised inside a handler are shown in the standard error box and
+// end that handler only; the program goes on.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/setup_texts.h"
+#include "app/wizard_view.h"
+#include "config/app_list.h"
+#include "install/installer.h"
+
+class TSetupForm {
+ public:
+  // Creates the window (hidden) and runs FormCreate. After FormCreate the
+  // program either shows the wizard (Terminated() false) or has already done
+  // its uninstall work and ends.
+  TSetupForm();
+  ~TSetupForm();
+  TSetupForm(const TSetupForm&) = delete;
+  TSetupForm& operator=(const TSetupForm&) = delete;
+
+  // Shows the window and runs the message loop, with the idle handler, until
+  // the application is asked to terminate. Returns the process exit code.
+  int Run();
+
+  // Whether the application was asked to terminate.
+  bool Terminated() const { return terminated_; }
+  // Non-zero when the program ends because of an error it reported.
+  int ExitCode() const { return exit_code_; }
+
+  // Asks the user, then removes the installation that the log names (see
+  // UninstallFromLog). True when the user answered Yes and the removal ran.
+  bool Uninstall(const std::string& LogPath);
+
+ private:
+  friend LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM);
+
+  void CreateControls();
+  HWND MakeControl(const char* cls, const char* text, DWORD style, int id, int left, int top,
+                   int width, int height, HWND parent);
+  void ApplyPage(bool dest_revealed = false);
+  void SetCaption(HWND control, const std::string& text);
+  void SizeLabelToText();
+  std::string EditText() const;
+
+  // The handlers.
+  void FormCreate();
+  void FormResize();
+  void IdleHandler(bool& IdleDone);
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Timer1Timer();
+  void GoFolderPage();
+  void StartInstall(AppItem Item);
+  void SetProgress(int32_t Value);
+  // The close box: on page 3 it stops the installer like Cancel does.
+  void FormClose();
+
+  void PaintLogo(HDC dc);
+  void ShowErrorBox(const std::string& message);
+  // Runs a handler; an error it raises goes to the standard error box.
+  template <typename Handler>
+  void Guarded(Handler handler);
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  bool HandleCommand(int id, int code);
+  // Ends the message loop; the window goes with it.
+  void Terminate();
+  // After Cancel on page 3: the window is gone from the screen, and the
+  // program ends once the installer has rolled back.
+  void EndAfterInstaller();
+
+  HWND handle_ = nullptr;
+  HFONT font_ = nullptr;
+  HBRUSH silver_ = nullptr;
+
+  // The controls, named as in the form's design.
+  RECT Image1{};
+  HBITMAP logo_ = nullptr;
+  HWND Panel1 = nullptr;
+  HWND Button1 = nullptr;
+  HWND Edit1 = nullptr;
+  HWND Choice1 = nullptr;  // the list of applications, in Edit1's place on page 1
+  HWND Label1 = nullptr;
+  HWND Button2 = nullptr;
+  HWND Gauge1 = nullptr;
+  HWND Button3 = nullptr;
+  HWND Button4 = nullptr;
+  bool timer_enabled_ = false;
+
+  SetupTexts texts_;  // LocaleText and AppNames
+  AppList Apps;
+  bool LogoShown = false;
+  bool AppsLoaded = false;
+  int32_t Page = 0;
+  Installer* InstallThread = nullptr;  // never freed: it lives until the process ends
+  std::atomic<int32_t> Progress{0};
+  AppItem Selected;
+
+  bool idle_handler_set_ = false;
+  bool ending_after_installer_ = false;
+  bool terminated_ = false;
+  int exit_code_ = 0;
+};

@@ -1,0 +1,15 @@
+#include "app/setup_texts.h"
+
+#include "config/ini_utils.h"
+#include "platform/ini_file.h"
+#include "sys/string_utils.h"
+
+SetupTexts ReadSetupIni(const std::string& program_dir) {
+  SetupTexts texts;
+  IniFile ini(JoinPath(program_dir, "setup.ini"));
+  for (int key : kLocaleKeys) {
+    texts.LocaleText[key] = IniString(ini, "locale", std::to_string(key));
+  }
+  texts.AppNames = SplitCommaText(IniString(ini, "general", "apps"));
+  return texts;
+}

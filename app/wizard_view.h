@@ -1,0 +1,33 @@
+// What each page of the wizard shows: the captions and which controls are
+// visible or enabled. The window applies a PageView to its controls; keeping
+// the table here lets it be checked without a window.
+#pragma once
+
+#include <array>
+#include <string>
+
+enum WizardPage { spChoose = 1, spFolder = 2, spInstalling = 3, spDone = 4 };
+
+struct PageView {
+  std::string label;          // Label1
+  std::string button1;        // Button1: Next (with " >>") or Finish
+  bool button1_enabled = true;
+  std::string button2;        // Button2: Cancel
+  bool button2_visible = true;
+  bool choice_visible = false;  // the application list, in Edit1's place
+  bool edit_visible = false;    // Edit1, the destination
+  bool gauge_visible = false;   // Gauge1
+  bool browse_visible = false;  // Button3, the folder picker
+  std::string button4;          // Button4, reveals the destination
+  bool button4_visible = false;
+};
+
+// locale is indexed by [locale] key number; pgroup replaces every "%" in the
+// texts of pages 2 and 3. On page 2 the destination starts hidden behind
+// Button4; dest_revealed gives the state after Button4 was pressed.
+PageView ViewOfPage(WizardPage page, const std::array<std::string, 10>& locale,
+                    const std::string& pgroup, bool dest_revealed = false);
+
+// The text of the standard error box: the message with a full stop added
+// unless it already ends in one.
+std::string ErrorBoxText(const std::string& message);
