@@ -3,15 +3,33 @@
 // then either registers the uninstaller or, after a stop request, rolls back.
 //
 // Progress goes to the progress event on the worker thread: 0..99 after each
-// file, then 100 exactly once, last, whatever happened. A failure does not
-// end the thread silently: the installer keeps the message, rolls back what
-// it had written, and reports 100; the owner then asks Failed().
+// file (the share of files written before it, rounded half to even, held at
+// 99), then 100 exactly once, last, whatever happened.
+//
+// The stop request (Terminate) is read after each file's progress report and
+// once after the log is finished. A stop during the files ends the file loop
+// after the file in progress and creates no shortcut; a stop during the
+// shortcuts lets them all be created. Either way everything the log lists is
+// deleted again, with the log and the destination's emptied folders; the
+// program group's folder stays.
+//
+// Before anything is written the program group and the shortcut names are
+// checked: the group names a registry key below the Uninstall key and a
+// folder below the Programs folder, a shortcut name a file below that
+// folder, so none may be empty, absolute, hold a drive, a ':' or a "..".
+//
+// A failure does not end the thread silently: the installer keeps the
+// message, finishes the log, deletes every file and shortcut it wrote (also
+// one written only in part), the log, the uninstaller copy and an uninstall
+// key it created, removes the folders it created where they are empty, and
+// reports 100; the owner then asks Failed().
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "config/app_list.h"
 #include "platform/stream.h"
@@ -33,18 +51,39 @@ class Installer : public Thread {
   bool Failed() const;
   std::string FailureMessage() const;
 
+  // The progress reported after file i (0-based) of n.
+  static int32_t FileProgress(int32_t i, int32_t n);
+
  protected:
   void Execute() override;
 
  private:
+  void RefuseUnsafeNames() const;
+  void Install();
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
+  void WriteFile(const std::string& target, Stream& stream);
+  void CreateShortcuts(const std::string& dest);
   void RegisterUninstaller(const std::string& dest);
   void Rollback(const std::string& dest);
+  // Keeps the message and undoes what was written.
+  void Fail(const std::string& message);
+  void UndoAfterFailure();
+  // ForceDirectories that remembers which folders were missing before.
+  void MakeFolders(const std::string& dir);
 
   TProgressEvent OnProgress;
   AppItem Item;
   std::string program_dir_;
+
   mutable std::mutex failure_lock_;
   bool failed_ = false;
   std::string failure_message_;
+
+  // What this installation has put on the machine, for undoing a failure.
+  bool log_open_ = false;
+  std::string log_path_;                 // set once the log was created
+  std::vector<std::string> written_;     // files and shortcuts, in order
+  std::vector<std::string> made_dirs_;   // outermost first
+  std::string uninstaller_path_;         // set once the copy was attempted
+  bool made_uninstall_key_ = false;
 };

@@ -9,14 +9,29 @@
 // Which call of shortcut creation failed; kNone on success.
 enum class ShellLinkStep { kNone, kCoCreate, kSetPath, kSetIcon, kSetCwd, kQueryInterface, kSave };
 
-// Initialises COM for the calling thread and writes the link file.
+// Initialises COM for the calling thread (its result is not looked at, so a
+// thread that has COM already goes on) and writes link_file through the
+// shell link object: target path, working folder and, when icon is not
+// empty, icon index 0 of icon. The link file's name may have at most 1023
+// characters after conversion to UTF-16; a longer one fails at kSave. The
+// file exists afterwards only if kNone is returned.
+// POSIX: writes the lines "target=", "workdir=" and (with an icon) "icon="
+// into link_file; kSave when it cannot.
 ShellLinkStep WriteShellLink(const std::string& target, const std::string& working_dir,
                              const std::string& icon, const std::string& link_file);
 
+// The system's Windows directory (at most 1023 characters).
+// POSIX: the environment variable SETUP_WINDOWS_DIR, or "/tmp".
 std::string WindowsDirectory();
 
-// The short form of path, or path unchanged when the system has none.
+// The short (8.3) form of path; path unchanged when the system has none or
+// it would not fit in 1023 characters. POSIX: path unchanged.
 std::string ShortPath(const std::string& path);
 
-// Shows the folder picker; "" when cancelled. owner is a window handle.
+// Shows the shell's folder picker owned by the window owner (a window
+// handle, may be null), starting at the desktop, title as its instruction
+// text (cut to 1023 characters), only file-system folders selectable.
+// Returns the chosen folder's path, or "" when cancelled or the item has no
+// file-system path. Initialises COM for the calling thread.
+// POSIX: always "".
 std::string PickFolder(const std::string& title, void* owner);

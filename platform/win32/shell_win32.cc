@@ -1,0 +1,104 @@
+// Win32 side of the shell services: the shell link object through COM, the
+// Windows directory, short paths and the folder picker.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/shell.h"
+
+namespace {
+
+constexpr int kBufferSize = 1024;
+
+// Releases a COM interface when the scope ends, also after a failed step.
+template <typename Interface>
+class ComRef {
+ public:
+  ComRef() = default;
+  ~ComRef() {
+    if (ptr_) ptr_->Release();
+  }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  Interface* get() const { return ptr_; }
+  Interface** out() { return &ptr_; }
+  void** out_void() { return reinterpret_cast<void**>(&ptr_); }
+
+ private:
+  Interface* ptr_ = nullptr;
+};
+
+}  // namespace
+
+ShellLinkStep WriteShellLink(const std::string& target, const std::string& working_dir,
+                             const std::string& icon, const std::string& link_file) {
+  // A thread that already has COM gets S_FALSE or a mode mismatch here;
+  // either way it can go on.
+  CoInitialize(nullptr);
+
+  ComRef<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              link.out_void()))) {
+    return ShellLinkStep::kCoCreate;
+  }
+  if (FAILED(link.get()->SetPath(target.c_str()))) return ShellLinkStep::kSetPath;
+  if (!icon.empty() && FAILED(link.get()->SetIconLocation(icon.c_str(), 0))) {
+    return ShellLinkStep::kSetIcon;
+  }
+  if (FAILED(link.get()->SetWorkingDirectory(working_dir.c_str()))) return ShellLinkStep::kSetCwd;
+
+  ComRef<IPersistFile> file;
+  if (FAILED(link.get()->QueryInterface(IID_IPersistFile, file.out_void()))) {
+    return ShellLinkStep::kQueryInterface;
+  }
+  // A name that does not fit leaves the buffer empty, and Save refuses it.
+  WCHAR wide[kBufferSize] = {0};
+  if (MultiByteToWideChar(CP_ACP, 0, link_file.c_str(), -1, wide, kBufferSize) == 0) {
+    wide[0] = 0;
+  }
+  if (FAILED(file.get()->Save(wide, TRUE))) return ShellLinkStep::kSave;
+  return ShellLinkStep::kNone;
+}
+
+std::string WindowsDirectory() {
+  char buffer[kBufferSize] = {0};
+  UINT n = GetWindowsDirectoryA(buffer, kBufferSize);
+  if (n == 0 || n >= static_cast<UINT>(kBufferSize)) return std::string();
+  return std::string(buffer);
+}
+
+std::string ShortPath(const std::string& path) {
+  char buffer[kBufferSize] = {0};
+  DWORD n = GetShortPathNameA(path.c_str(), buffer, kBufferSize);
+  if (n == 0 || n >= static_cast<DWORD>(kBufferSize)) return path;
+  return std::string(buffer);
+}
+
+std::string PickFolder(const std::string& title, void* owner) {
+  // The picker is a COM client; the window thread may not have COM yet.
+  CoInitialize(nullptr);
+
+  char title_buffer[kBufferSize] = {0};
+  std::strncpy(title_buffer, title.c_str(), kBufferSize - 1);
+  char display_name[kBufferSize] = {0};
+
+  BROWSEINFOA info;
+  std::memset(&info, 0, sizeof info);
+  info.hwndOwner = static_cast<HWND>(owner);
+  info.pidlRoot = nullptr;
+  info.pszDisplayName = display_name;
+  info.lpszTitle = title_buffer;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  info.lpfn = nullptr;
+
+  LPITEMIDLIST item = SHBrowseForFolderA(&info);
+  if (!item) return std::string();
+  char path[kBufferSize] = {0};
+  BOOL has_path = SHGetPathFromIDListA(item, path);
+  CoTaskMemFree(item);
+  return has_path ? std::string(path) : std::string();
+}

@@ -1,0 +1,65 @@
+#include "sys/shell_unit.h"
+
+#include <optional>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "sys/string_utils.h"
+
+namespace {
+
+const char* StepName(ShellLinkStep step) {
+  switch (step) {
+    case ShellLinkStep::kCoCreate: return "coCreate";
+    case ShellLinkStep::kSetPath: return "SetPath";
+    case ShellLinkStep::kSetIcon: return "SetIcon";
+    case ShellLinkStep::kSetCwd: return "SetCWD";
+    case ShellLinkStep::kQueryInterface: return "QI";
+    case ShellLinkStep::kSave: return "Save";
+    case ShellLinkStep::kNone: break;
+  }
+  return "";
+}
+
+const char* const kShellFoldersPath[] = {"Software", "Microsoft",      "Windows",
+                                         "CurrentVersion", "Explorer", "Shell Folders"};
+
+// The "Programs" value under one root; nothing when this root cannot
+// answer (a key missing or closed to us, a value that is not a string).
+std::optional<std::string> ProgramsFolderUnder(RegistryRoot root) {
+  // The folder is only read: asking for full access would fail for an
+  // account that may not change the key.
+  Registry registry(root, RegistryAccess::kRead);
+  for (const char* name : kShellFoldersPath) {
+    if (!registry.OpenKey(name, false)) return std::nullopt;
+  }
+  RegistryValue value;
+  if (!registry.ReadValue("Programs", &value) || value.data.empty()) return std::string();
+  if (value.kind == RegistryValueKind::kOther) return std::nullopt;
+  return value.data.substr(0, value.data.find('\0'));
+}
+
+}  // namespace
+
+void CreateShortcut(const std::string& target, const std::string& link_file,
+                    const std::string& icon) {
+  ShellLinkStep failed = WriteShellLink(target, ExtractFilePath(target), icon, link_file);
+  if (failed != ShellLinkStep::kNone) {
+    throw Exception(std::string("failed to create shortcut (") + StepName(failed) + ")");
+  }
+}
+
+std::string GetProgramsFolder() {
+  for (RegistryRoot root : {RegistryRoot::kCurrentUser, RegistryRoot::kLocalMachine}) {
+    try {
+      if (std::optional<std::string> folder = ProgramsFolderUnder(root)) return *folder;
+    } catch (const std::exception&) {
+      // A registry error counts as this root not answering; the next one,
+      // or the fixed folder, does.
+    }
+  }
+  return "c:\\windows\\start-menyn\\program";
+}
+
+std::string GetWindowsDir() { return WindowsDirectory(); }

@@ -1,0 +1,309 @@
+#include "install/installer.h"
+
+#include <gtest/gtest.h>
+
+#include "installer_fixture.h"
+#include "platform/file_stream.h"
+
+namespace {
+
+using Reports = std::vector<int32_t>;
+
+ArchiveFiles NumberedFiles(int count) {
+  ArchiveFiles files;
+  for (int i = 0; i < count; ++i) {
+    // Spread over nested folders, so that clean-up has folders to remove.
+    std::string folder = i % 3 == 0 ? "" : i % 3 == 1 ? "sub\\" : "sub\\deeper\\";
+    files.push_back({folder + "f" + std::to_string(i) + ".txt", "body " + std::to_string(i)});
+  }
+  return files;
+}
+
+std::string FileBytes(const std::string& path) {
+  FileStream in(path, FileMode::kOpenRead);
+  std::string bytes(static_cast<size_t>(in.Size()), '\0');
+  if (!bytes.empty()) in.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+TEST_F(InstallerTest, InstallsFilesShortcutsLogAndUninstallEntry) {
+  // The same installation with and without a trailing backslash on the
+  // destination must give the same paths everywhere.
+  for (const char* ending : {"", "\\"}) {
+    SCOPED_TRACE(ending);
+    Reset();
+    item_.Info.Dest = dest_ + ending;
+    WriteArchive({{"readme.txt", "hi"}, {"data\\empty.dat", ""}});
+    AddLink("readme.txt", "Read me");
+    AddLink("data\\empty.dat", "Sub\\Data");
+
+    RunResult run = Run();
+
+    EXPECT_FALSE(run.failed) << run.message;
+    EXPECT_EQ(run.reports, (Reports{0, 50, 100}));
+    EXPECT_EQ(FileBytes(JoinPath(dest_, "readme.txt")), "hi");
+    EXPECT_EQ(FileBytes(JoinPath(dest_, "data\\empty.dat")), "");
+    std::string group_dir = JoinPath(programs_, kGroup);
+    std::string link1 = JoinPath(group_dir, "Read me.lnk");
+    std::string link2 = JoinPath(group_dir, "Sub\\Data.lnk");
+#ifndef _WIN32
+    EXPECT_EQ(FileBytes(link1), "target=" + JoinPath(dest_, "readme.txt") +
+                                    "\nworkdir=" + JoinPath(dest_, "") + "\n");
+    EXPECT_EQ(FileBytes(link2), "target=" + JoinPath(dest_, "data\\empty.dat") +
+                                    "\nworkdir=" + JoinPath(dest_, "data\\") + "\n");
+#else
+    EXPECT_TRUE(Env::Default().FileExists(link1));
+    EXPECT_TRUE(Env::Default().FileExists(link2));
+#endif
+    EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")),
+              Int32Bytes(4) + Counted(kGroup) + Counted(JoinPath(dest_, "readme.txt")) +
+                  Counted(JoinPath(dest_, "data\\empty.dat")) + Counted(link1) + Counted(link2));
+    std::string uninstaller = JoinPath(dest_, "uninstall.exe");
+    EXPECT_EQ(FileBytes(uninstaller), FileBytes(Env::Default().ExePath()));
+    EXPECT_EQ(UninstallValue(kGroup, "DisplayName"), kGroup);
+    EXPECT_EQ(UninstallValue(kGroup, "UninstallString"), "\"" + uninstaller + "\"");
+    DeleteUninstallKeyOf(kGroup);
+  }
+}
+
+TEST_F(InstallerTest, ReportsProgressPerFileThenHundred) {
+  struct Case {
+    int files;
+    Reports reports;
+  };
+  const std::vector<Case> cases = {
+      {0, {100}},
+      {1, {0, 100}},
+      {3, {0, 33, 67, 100}},
+      {4, {0, 25, 50, 75, 100}},
+      {8, {0, 12, 25, 38, 50, 62, 75, 88, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    Reset();
+    WriteArchive(NumberedFiles(c.files));
+    RunResult run = Run();
+    EXPECT_FALSE(run.failed) << run.message;
+    EXPECT_EQ(run.reports, c.reports);
+  }
+}
+
+TEST_F(InstallerTest, TwoHundredFilesHoldTheLastReportAt99) {
+  WriteArchive(NumberedFiles(200));
+  RunResult run = Run();
+  ASSERT_EQ(run.reports.size(), 201u);
+  // Halves go to the even neighbour: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2.
+  EXPECT_EQ(run.reports[1], 0);
+  EXPECT_EQ(run.reports[3], 2);
+  EXPECT_EQ(run.reports[5], 2);
+  // 99.5 would round to 100, which only the end may report.
+  EXPECT_EQ(Reports(run.reports.end() - 5, run.reports.end()), (Reports{98, 98, 99, 99, 100}));
+}
+
+TEST_F(InstallerTest, StopAfterAnyFileLeavesNothingBehind) {
+  ArchiveFiles files = NumberedFiles(10);
+  WriteArchive(files);
+  AddLink("f0.txt", "Tool");
+  const Reports all = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  for (int stop_at = 0; stop_at < 10; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    std::set<std::string> before = Snapshot();
+    int seen = 0;
+    RunResult run = Run([&](Installer& installer, int32_t) {
+      if (seen++ == stop_at) installer.Terminate();
+    });
+
+    EXPECT_FALSE(run.failed) << run.message;
+    Reports expected(all.begin(), all.begin() + stop_at + 1);
+    expected.push_back(100);
+    EXPECT_EQ(run.reports, expected);
+    // No shortcut was made, so not even the program group's folder exists.
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(UninstallKeyPresent(kGroup));
+  }
+}
+
+TEST_F(InstallerTest, StopAfterTheFilesRemovesFilesAndLogButKeepsPreexistingFolderContent) {
+  dest_ = InDir(*root_, "existing");
+  item_.Info.Dest = dest_;
+  root_->Write("existing/keep.txt", "not ours");
+  WriteArchive({{"keep.txt.new", "x"}, {"new\\y", "y"}});
+  std::set<std::string> before = Snapshot();
+  RunResult run = Run([](Installer& installer, int32_t value) {
+    if (value == 50) installer.Terminate();
+  });
+  EXPECT_EQ(run.reports, (Reports{0, 50, 100}));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(InstallerTest&)> arrange;
+  std::function<std::string(InstallerTest&)> message;
+  Reports reports;
+};
+
+TEST_F(InstallerTest, FailuresAreReportedAndLeaveNothingBehind) {
+  const std::vector<FailureCase> cases = {
+      {"missing archive",
+       [](InstallerTest& t) { t.item_.Info.Arc = "absent.pkg"; },
+       [](InstallerTest& t) { return "Cannot open file " + JoinPath(t.medium_, "absent.pkg"); },
+       {100}},
+      {"name table shorter than its count",
+       [](InstallerTest& t) {
+         t.WriteCodedArchive(LiteralPackets(Int32Bytes(2) + Counted("a.txt")));
+       },
+       [](InstallerTest&) { return "Stream read error"; },
+       {100}},
+      {"empty destination",
+       [](InstallerTest& t) {
+         t.WriteArchive({{"a.txt", "a"}});
+         t.item_.Info.Dest = "";
+       },
+       [](InstallerTest&) { return "Unable to create directory"; },
+       {100}},
+      {"a file that cannot be created",
+       [](InstallerTest& t) {
+         t.WriteArchive({{"a.txt", "a"}, {"blocked\\b.txt", "b"}, {"c.txt", "c"}});
+         // A file stands where the installation needs a folder.
+         t.root_->Write("dest/app/blocked", "not ours");
+       },
+       [](InstallerTest& t) { return "Cannot create file " + JoinPath(t.dest_, "blocked\\b.txt"); },
+       {0, 100}},
+      {"archive ends inside a body",
+       [](InstallerTest& t) {
+         std::string layout = ArchiveLayout({{"a.txt", "a"}, {"sub\\b.txt", "0123456789"}});
+         t.WriteCodedArchive(LiteralPackets(layout.substr(0, layout.size() - 4)));
+       },
+       [](InstallerTest&) { return "Stream read error"; },
+       {0, 100}},
+      {"a shortcut that cannot be saved",
+       [](InstallerTest& t) {
+         t.WriteArchive({{"a.txt", "a"}});
+         t.AddLink("a.txt", "First");
+         t.AddLink("a.txt", "Second");
+         // A folder stands where the second shortcut file should go.
+         Env::Default().CreateDirectories(JoinPath(JoinPath(t.programs_, kGroup), "Second.lnk"));
+       },
+       [](InstallerTest&) { return "failed to create shortcut (Save)"; },
+       {0, 100}},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    c.arrange(*this);
+    std::set<std::string> before = Snapshot();
+
+    RunResult run = Run();
+
+    EXPECT_TRUE(run.failed);
+    EXPECT_EQ(run.message, c.message(*this));
+    EXPECT_EQ(run.reports, c.reports);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(UninstallKeyPresent(kGroup));
+  }
+}
+
+#ifndef _WIN32
+// The in-memory registry refuses a key name holding a backslash; here that
+// stands in for an Uninstall key that cannot be written, which is the last
+// step of an installation, so everything before it must be undone.
+TEST_F(InstallerTest, FailedRegistrationUndoesTheWholeInstallation) {
+  item_.Info.PGroup = "Games\\Demo";
+  WriteArchive({{"a.txt", "a"}, {"sub\\b.txt", "b"}});
+  AddLink("a.txt", "Tool");
+  std::set<std::string> before = Snapshot();
+
+  RunResult run = Run();
+
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.message, "Failed to set data for 'DisplayName'");
+  EXPECT_EQ(run.reports, (Reports{0, 50, 100}));
+  // Files, shortcut, group folders, log and uninstall.exe are all gone.
+  EXPECT_EQ(Snapshot(), before);
+}
+#endif
+
+TEST_F(InstallerTest, HostileGroupAndShortcutNamesAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* group;
+    const char* link_name;
+    const char* message_part;
+  };
+  const std::vector<Case> cases = {
+      {"", "Tool", "Unsafe program group \"\""},
+      {"\\Evil", "Tool", "Unsafe program group \"\\Evil\""},
+      {"..", "Tool", "Unsafe program group \"..\""},
+      {"Games\\..\\..\\Evil", "Tool", "Unsafe program group"},
+      {"C:\\Evil", "Tool", "Unsafe program group"},
+      {"C:Evil", "Tool", "Unsafe program group"},
+      {"Good:stream", "Tool", "Unsafe program group"},
+      {kGroup, "..\\..\\Startup\\Evil", "Unsafe shortcut name \"..\\..\\Startup\\Evil\""},
+      {kGroup, "\\Evil", "Unsafe shortcut name"},
+      {kGroup, "C:\\Evil", "Unsafe shortcut name"},
+      {kGroup, "x:y", "Unsafe shortcut name"},
+      {kGroup, "", "Unsafe shortcut name \"\""},
+  };
+  WriteArchive({{"a.txt", "a"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " / " + c.link_name);
+    item_.Info.PGroup = c.group;
+    item_.LinkTargets.clear();
+    item_.LinkNames.clear();
+    AddLink("a.txt", "Fine");
+    AddLink("a.txt", c.link_name);
+    std::set<std::string> before = Snapshot();
+
+    RunResult run = Run();
+
+    EXPECT_TRUE(run.failed);
+    EXPECT_NE(run.message.find(c.message_part), std::string::npos) << run.message;
+    EXPECT_EQ(run.reports, (Reports{100}));
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(InstallerTest, GroupMessageSaysWhatTheNameIsFor) {
+  item_.Info.PGroup = "..\\Evil";
+  WriteArchive({});
+  RunResult run = Run();
+  EXPECT_EQ(run.message,
+            "Unsafe program group \"..\\Evil\" (it leads out of its folder with '..'): it names "
+            "the uninstall registry key and the folder of the shortcuts");
+}
+
+TEST_F(InstallerTest, MoreShortcutsThanTargetsIsRefused) {
+  WriteArchive({});
+  AddLink("a.txt", "Tool");
+  item_.LinkCount = 2;
+  RunResult run = Run();
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.message, "The application lists 2 shortcuts but fewer targets or names");
+}
+
+TEST_F(InstallerTest, EmptyArchiveStillMakesShortcutsAndRegisters) {
+  WriteArchive({});
+  AddLink("tool.exe", "Tool");
+  RunResult run = Run();
+  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(run.reports, (Reports{100}));
+  std::string link = JoinPath(JoinPath(programs_, kGroup), "Tool.lnk");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")),
+            Int32Bytes(1) + Counted(kGroup) + Counted(link));
+  EXPECT_EQ(UninstallValue(kGroup, "DisplayName"), kGroup);
+}
+
+TEST_F(InstallerTest, InstallingAgainReplacesFilesLogAndEntry) {
+  WriteArchive({{"a.txt", "first"}, {"old.txt", "old"}});
+  ASSERT_FALSE(Run().failed);
+  WriteArchive({{"a.txt", "second"}});
+  RunResult run = Run();
+  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "second");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")),
+            Int32Bytes(1) + Counted(kGroup) + Counted(JoinPath(dest_, "a.txt")));
+  EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
+            "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
+}
+
+}  // namespace
