@@ -1,0 +1,124 @@
+#include "sys/shell_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "platform/registry.h"
+#include "sys/string_utils.h"
+#include "test_dir.h"
+
+namespace {
+
+std::string Base(const TestDir& dir) { return dir.path().substr(0, dir.path().size() - 1); }
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Shell Folders of one root: absent, present without "Programs", or with it.
+struct ShellFolders {
+  bool key = false;
+  bool value = false;
+  std::string programs;
+};
+
+void Arrange(RegistryRoot root, const ShellFolders& setup) {
+  {
+    Registry registry(root, RegistryAccess::kAll);
+    for (const char* key : {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer"}) {
+      registry.OpenKey(key, true);
+    }
+    registry.DeleteKey("Shell Folders");
+  }
+  if (!setup.key) return;
+  Registry registry(root, RegistryAccess::kAll);
+  for (const char* key :
+       {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"}) {
+    registry.OpenKey(key, true);
+  }
+  if (setup.value) registry.WriteString("Programs", setup.programs);
+}
+
+TEST(GetProgramsFolderTest, TakesTheFirstRootThatHasTheKey) {
+  struct Case {
+    const char* what;
+    ShellFolders user, machine;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"user value wins", {true, true, "C:\\User\\Programs"}, {true, true, "C:\\All\\Programs"},
+       "C:\\User\\Programs"},
+      {"user key without value ends the search", {true, false, ""},
+       {true, true, "C:\\All\\Programs"}, ""},
+      {"user value empty", {true, true, ""}, {true, true, "C:\\All\\Programs"}, ""},
+      {"no user key", {false, false, ""}, {true, true, "C:\\All\\Programs"}, "C:\\All\\Programs"},
+      {"neither root", {false, false, ""}, {false, false, ""}, "c:\\windows\\start-menyn\\program"},
+      {"machine key without value", {false, false, ""}, {true, false, ""}, ""},
+      {"kept as stored, trailing backslash and all", {true, true, "D:\\P\\"}, {false, false, ""},
+       "D:\\P\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arrange(RegistryRoot::kCurrentUser, c.user);
+    Arrange(RegistryRoot::kLocalMachine, c.machine);
+    EXPECT_EQ(GetProgramsFolder(), c.expected);
+  }
+}
+
+TEST(CreateShortcutTest, AShortcutInAMissingFolderFailsAtSave) {
+  TestDir dir;
+  std::string link = JoinPath(Base(dir), "missing\\Tool.lnk");
+  EXPECT_EQ(ErrorOf([&] { CreateShortcut("C:\\Apps\\tool.exe", link, ""); }),
+            "failed to create shortcut (Save)");
+  EXPECT_FALSE(Env::Default().FileExists(link));
+}
+
+#ifndef _WIN32
+std::string Bytes(const std::string& path) {
+  FileStream in(path, FileMode::kOpenRead);
+  std::string bytes(static_cast<size_t>(in.Size()), '\0');
+  if (!bytes.empty()) in.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+TEST(CreateShortcutTest, WorkingFolderIsTheTargetsFolderAndIconOnlyWhenGiven) {
+  struct Case {
+    const char* target;
+    const char* icon;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\Apps\\Tool\\tool.exe", "", "target=C:\\Apps\\Tool\\tool.exe\nworkdir=C:\\Apps\\Tool\\\n"},
+      {"tool.exe", "", "target=tool.exe\nworkdir=\n"},
+      {"C:tool.exe", "", "target=C:tool.exe\nworkdir=C:\n"},
+      {"C:\\a\\t.exe", "C:\\a\\t.ico", "target=C:\\a\\t.exe\nworkdir=C:\\a\\\nicon=C:\\a\\t.ico,0\n"},
+  };
+  TestDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string link = JoinPath(Base(dir), "Tool.lnk");
+    CreateShortcut(c.target, link, c.icon);
+    EXPECT_EQ(Bytes(link), c.expected);
+  }
+}
+
+TEST(GetWindowsDirTest, StandInReadsTheEnvironment) {
+  ::setenv("SETUP_WINDOWS_DIR", "/tmp/fake-windows", 1);
+  EXPECT_EQ(GetWindowsDir(), "/tmp/fake-windows");
+  ::unsetenv("SETUP_WINDOWS_DIR");
+  EXPECT_EQ(GetWindowsDir(), "/tmp");
+}
+#endif
+
+}  // namespace
