@@ -1,0 +1,53 @@
+// Streams for the fuzz targets.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+// Hands out the coded bytes at most chunk bytes per Read, so the decoder
+// meets short reads, and fails with EReadError "source gone" once fail_after
+// bytes have been delivered (never when fail_after is negative).
+class ChunkedSource : public Stream {
+ public:
+  ChunkedSource(const uint8_t* data, size_t size, int32_t chunk, long fail_after, int* reads)
+      : data_(data), size_(size), chunk_(chunk), fail_after_(fail_after), reads_(reads) {}
+
+  int32_t Read(void* buffer, int32_t count) override {
+    ++*reads_;
+    if (fail_after_ >= 0 && pos_ >= static_cast<size_t>(fail_after_)) throw EReadError("source gone");
+    if (count <= 0) return 0;
+    size_t n = std::min({static_cast<size_t>(count), static_cast<size_t>(chunk_), size_ - pos_});
+    std::memcpy(buffer, data_ + pos_, n);
+    pos_ += n;
+    return static_cast<int32_t>(n);
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  int32_t chunk_;
+  long fail_after_;
+  int* reads_;
+  size_t pos_ = 0;
+};
+
+// Collects what is written to it.
+class StringSink : public Stream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (count <= 0) return 0;
+    bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    return count;
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+
+  std::string bytes;
+};

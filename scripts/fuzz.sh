@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang, the address and the
+# undefined-behaviour sanitizers, and runs each for SECONDS (default 60).
+#
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: rle_decode_fuzzer archive_fuzzer
+#
+# Each target starts from its corpus in fuzz/corpus/<target>/; the inputs it
+# finds go to a work folder beside the build, not into the repository.
+# A crash leaves its input under the build folder's artifacts/ and makes
+# the script fail; replay it with  <build>/<target> <input>.
+# Environment: FUZZ_BUILD_DIR (default /tmp/build-fuzz), JOBS (default 2).
+set -euo pipefail
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(rle_decode_fuzzer archive_fuzzer)
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-/tmp/build-fuzz}
+jobs=${JOBS:-2}
+
+mkdir -p "$build"
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+mkdir -p "$build/artifacts"
+failed=()
+for target in "${targets[@]}"; do
+  work="$build/corpus/$target"
+  mkdir -p "$work"
+  echo "== $target: ${seconds}s"
+  # Inputs longer than one 4096-byte read-ahead window reach the decoder's
+  # wrap-around paths.
+  if ! "$build/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+      "$work" "$root/fuzz/corpus/$target" 2>"$build/$target.log"; then
+    failed+=("$target")
+    grep -E 'ERROR|CHECK failed|SUMMARY|Test unit written' "$build/$target.log" || tail -20 "$build/$target.log"
+  fi
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$build/$target.log" || true
+done
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "fuzz: FAILED: ${failed[*]} (inputs in $build/artifacts/)"
+  exit 1
+fi
+echo "fuzz: no failures"
