@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Shared ground of the end-to-end tests (sourced by each test_*.sh, and by
+# scripts/demo.sh): a virtual X display, a fresh Wine prefix with a virtual
+# desktop, a medium built from samples/ with mkpkg, the wizard started from
+# it, and the driver that works its window.
+#
+# Needs SETUP_EXE and WIZARD_DRIVER (the win64 build's bin/setup.exe and
+# bin/wizard_driver.exe). SETUP_NATIVE_MKPKG names the native mkpkg; without
+# it mkpkg is built once from the source tree.
+set -euo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SOURCE_DIR=${SETUP_SOURCE_DIR:-$(cd "$E2E_DIR/../.." && pwd)}
+: "${SETUP_EXE:?SETUP_EXE must name setup.exe}" "${WIZARD_DRIVER:?WIZARD_DRIVER must name wizard_driver.exe}"
+
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/setup-e2e.XXXXXX")
+export WINEPREFIX=$E2E_WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=/usr/lib/wine/wine64
+[ -x "$WINE" ] || WINE=$(command -v wine64 || command -v wine)
+XVFB_PID=
+SETUP_PID=
+
+e2e_cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_WORK"; else echo "kept $E2E_WORK" >&2; fi
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A display of our own, unless the caller wants to watch on theirs.
+start_display() {
+  if [ -n "${E2E_USE_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then return; fi
+  exec 3> "$E2E_WORK/display"
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  exec 3>&-
+  for _ in $(seq 50); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$E2E_WORK/display")"
+}
+
+# A fresh prefix whose programs all share one virtual desktop, so that the
+# driver sees the wizard's windows and screenshots show the window frames.
+init_prefix() {
+  "$WINE" wineboot -i >/dev/null 2>&1
+  wineserver -w
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
+  wineserver -w
+}
+
+setup_wine() {
+  start_display
+  init_prefix
+}
+
+# The unix path of a path on the prefix's drive C:.
+c_drive() { printf '%s/drive_c/%s' "$WINEPREFIX" "$(printf '%s' "$1" | sed 's|^[Cc]:\\||; s|\\|/|g')"; }
+
+PROGRAMS_DIR_WIN='C:\users\'"$(whoami)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs'
+programs_dir() { c_drive "$PROGRAMS_DIR_WIN"; }
+
+# The native packer; built once per user when no path is given.
+find_mkpkg() {
+  if [ -n "${SETUP_NATIVE_MKPKG:-}" ] && [ -x "$SETUP_NATIVE_MKPKG" ]; then
+    echo "$SETUP_NATIVE_MKPKG"
+    return
+  fi
+  local build="${TMPDIR:-/tmp}/setup-e2e-native-$(id -u)"
+  (
+    flock 9
+    if [ ! -x "$build/bin/mkpkg" ]; then
+      cmake -S "$SOURCE_DIR" -B "$build" -DSETUP_TESTS=OFF >/dev/null
+      cmake --build "$build" -j2 --target mkpkg >/dev/null
+    fi
+  ) 9> "$build.lock"
+  echo "$build/bin/mkpkg"
+}
+
+# make_medium DIR: setup.exe, setup.ini, the application INI files, their
+# archives packed from samples/ and a logo made on the spot.
+make_medium() {
+  local medium=$1 mkpkg
+  mkpkg=$(find_mkpkg)
+  mkdir -p "$medium"
+  cp "$SETUP_EXE" "$medium/setup.exe"
+  cp "$SOURCE_DIR"/samples/*.ini "$medium/"
+  "$mkpkg" pack "$SOURCE_DIR/samples/sampletools" "$medium/sampletools.pkg" >/dev/null
+  "$mkpkg" pack "$SOURCE_DIR/samples/demoviewer" "$medium/demoviewer.pkg" >/dev/null
+  make_logo "$medium/logo.bmp"
+}
+
+make_logo() {
+  convert -size 240x60 gradient:navy-royalblue -fill white -pointsize 22 \
+    -annotate +12+38 'Sample Setup' "BMP3:$1"
+}
+
+# start_setup EXE [ARGS...]: runs the program in the background.
+start_setup() {
+  "$WINE" "$@" >"$E2E_WORK/setup.out" 2>&1 &
+  SETUP_PID=$!
+}
+
+# The program's exit status; fails when it does not end in time.
+wait_setup() {
+  local seconds=${1:-30}
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$SETUP_PID" 2>/dev/null; then
+      local status=0
+      wait "$SETUP_PID" || status=$?
+      wineserver -w
+      return $status
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end within $seconds s"
+}
+
+drv() { "$WINE" "$WIZARD_DRIVER" "$@"; }
+
+# The text a control shows, from the driver's dump.
+control_line() { drv form-dump | tr -d '\r' | grep "^$1 "; }
+
+# expect_control NAME PATTERN: the dump line of NAME matches PATTERN (grep -E).
+expect_control() {
+  local line
+  line=$(control_line "$1") || fail "no control $1"
+  printf '%s\n' "$line" | grep -Eq -- "$2" || fail "$1: expected /$2/, got: $line"
+}
+
+# wait_page4 [seconds]: until the wizard shows Finish.
+wait_control() {
+  local name=$1 pattern=$2 seconds=${3:-30}
+  for _ in $(seq $((seconds * 2))); do
+    control_line "$name" | grep -Eq -- "$pattern" && return 0
+    sleep 0.5
+  done
+  fail "$name never matched /$pattern/: $(control_line "$name")"
+}
+
+expect_file() { [ -f "$1" ] || fail "missing file $1"; }
+expect_no_path() { [ ! -e "$1" ] || fail "still there: $1"; }
+
+UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+reg_value() { "$WINE" reg query "$UNINSTALL_KEY\\$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"; }
+reg_key_exists() { "$WINE" reg query "$UNINSTALL_KEY\\$1" >/dev/null 2>&1; }
+
+# install_through_wizard MEDIUM [INDEX]: all four pages with the defaults.
+install_through_wizard() {
+  local medium=$1 index=${2:-0}
+  start_setup "$medium/setup.exe"
+  drv form-wait 30 || fail "the wizard did not show"
+  drv select "$index"
+  drv press Button1
+  wait_control Button4 'visible' 10
+  drv press Button1
+  wait_control Button1 'visible enabled' 60
+  expect_control Label1 '"The installation is complete\."'
+  drv press Button1
+  wait_setup 30 || fail "setup ended with status $?"
+}

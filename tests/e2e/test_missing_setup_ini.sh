@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Without setup.ini every wizard text reads "error", and the application list
+# holds the one name "error".
+source "$(dirname "$0")/lib.sh"
+setup_wine
+medium=$E2E_WORK/medium
+mkdir -p "$medium"
+cp "$SETUP_EXE" "$medium/setup.exe"
+
+start_setup "$medium/setup.exe"
+drv form-wait 30 || fail "the wizard did not show"
+expect_control Label1 '"error" visible'
+expect_control Button1 '"error >>" visible enabled'
+expect_control Button2 '"error" visible enabled'
+expect_control Choice1 '"#0 error" visible'
+expect_control Gauge1 'hidden'
+drv press Button2
+wait_setup 20 || fail "Cancel ended the program with status $?"
+echo PASS

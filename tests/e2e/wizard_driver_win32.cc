@@ -1,0 +1,210 @@
+// Drives the setup wizard from outside, as a user would, for the end-to-end
+// tests: finds its window and message boxes, reads their controls, presses
+// buttons and keys, and takes screenshots. One command per run:
+//
+//   form-wait [seconds]          wait for the wizard window to be shown
+//   form-dump                    print every control: name, text, state, place
+//   press NAME                   click Button1..Button4
+//   key return|escape|tab        a key press at the wizard's keyboard focus
+//   select INDEX                 choose an entry of the application list
+//   settext NAME TEXT            replace the text of a control (Edit1)
+//   box-wait CAPTION [seconds]   wait for a message box; print its text
+//   box-answer CAPTION yes|no|ok press a button of that message box
+//   shot FILE.bmp                save the wizard window, frame included
+//
+// Exit status 0 on success, 1 when the window or control is not there in
+// time, 2 for a wrong command line.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct NamedControl {
+  int id;
+  const char* name;
+};
+
+// The control IDs of the wizard window.
+const NamedControl kControls[] = {
+    {107, "Label1"}, {108, "Gauge1"},   {1, "Button1"},   {105, "Edit1"},
+    {106, "Choice1"}, {2, "Button2"},   {103, "Button3"}, {104, "Button4"},
+};
+
+HWND FindVisibleWindow(const char* cls, const char* title) {
+  HWND window = FindWindowA(cls, title);
+  return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+HWND WaitWindow(const char* cls, const char* title, double seconds) {
+  for (DWORD start = GetTickCount();;) {
+    if (HWND window = FindVisibleWindow(cls, title)) return window;
+    if (GetTickCount() - start > seconds * 1000) return nullptr;
+    Sleep(100);
+  }
+}
+
+HWND Form() { return FindVisibleWindow("TSetupForm", nullptr); }
+
+HWND ControlByName(HWND form, const char* name) {
+  for (const NamedControl& control : kControls) {
+    if (std::strcmp(control.name, name) == 0) {
+      HWND panel = GetWindow(form, GW_CHILD);
+      return panel ? GetDlgItem(panel, control.id) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+std::string Text(HWND window) {
+  char buffer[4096] = "";
+  SendMessageA(window, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer));
+  return buffer;
+}
+
+int FormDump(HWND form) {
+  RECT client;
+  GetClientRect(form, &client);
+  std::printf("Form \"%s\" client %ldx%ld\n", Text(form).c_str(), client.right, client.bottom);
+  HWND panel = GetWindow(form, GW_CHILD);
+  RECT panel_rect;
+  GetWindowRect(panel, &panel_rect);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&panel_rect), 2);
+  std::printf("Panel1 at %ld,%ld size %ldx%ld\n", panel_rect.left, panel_rect.top,
+              panel_rect.right - panel_rect.left, panel_rect.bottom - panel_rect.top);
+  for (const NamedControl& control : kControls) {
+    HWND window = GetDlgItem(panel, control.id);
+    if (!window) continue;
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&rect), 2);
+    std::string text = control.id == 108 ? std::to_string(GetWindowLongPtrA(window, GWLP_USERDATA))
+                                         : Text(window);
+    if (control.id == 106) {
+      LRESULT chosen = SendMessageA(window, CB_GETCURSEL, 0, 0);
+      text = "#" + std::to_string(chosen) + " " + text;
+    }
+    std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld\n", control.name, text.c_str(),
+                IsWindowVisible(window) ? "visible" : "hidden",
+                IsWindowEnabled(window) ? "enabled" : "disabled", rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top);
+  }
+  return 0;
+}
+
+int PressKey(HWND form, const char* key) {
+  WORD vk = std::strcmp(key, "return") == 0   ? VK_RETURN
+            : std::strcmp(key, "escape") == 0 ? VK_ESCAPE
+            : std::strcmp(key, "tab") == 0    ? VK_TAB
+                                              : 0;
+  if (!vk) return 2;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  DWORD thread = GetWindowThreadProcessId(form, nullptr);
+  HWND target = GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : form;
+  PostMessageA(target, WM_KEYDOWN, vk, 1);
+  PostMessageA(target, WM_KEYUP, vk, 1 | (3u << 30));
+  return 0;
+}
+
+// The message text of a message box: its static control without an ID.
+std::string BoxText(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  return text ? Text(text) : "";
+}
+
+int BoxAnswer(const char* caption, const char* answer) {
+  HWND box = WaitWindow("#32770", caption, 10);
+  if (!box) return 1;
+  int id = std::strcmp(answer, "yes") == 0 ? IDYES : std::strcmp(answer, "no") == 0 ? IDNO : IDOK;
+  HWND button = GetDlgItem(box, id);
+  if (!button) return 1;
+  PostMessageA(button, BM_CLICK, 0, 0);
+  return 0;
+}
+
+bool SaveBitmap(HBITMAP bitmap, HDC dc, int width, int height, const char* path) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  int stride = ((width * 3 + 3) / 4) * 4;
+  std::string pixels(static_cast<size_t>(stride) * height, '\0');
+  GetDIBits(dc, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&header),
+            DIB_RGB_COLORS);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(header);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+  FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  std::fwrite(&file, sizeof(file), 1, out);
+  std::fwrite(&header, sizeof(header), 1, out);
+  std::fwrite(pixels.data(), 1, pixels.size(), out);
+  return std::fclose(out) == 0;
+}
+
+int Shot(HWND form, const char* path) {
+  RECT rect;
+  GetWindowRect(form, &rect);
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, old);
+  bool saved = SaveBitmap(bitmap, memory, width, height, path);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return saved ? 0 : 1;
+}
+
+double Seconds(int argc, char** argv, int index) {
+  return argc > index ? std::atof(argv[index]) : 10.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string command = argv[1];
+  if (command == "form-wait") return WaitWindow("TSetupForm", nullptr, Seconds(argc, argv, 2)) ? 0 : 1;
+  if (command == "box-wait") {
+    if (argc < 3) return 2;
+    HWND box = WaitWindow("#32770", argv[2], Seconds(argc, argv, 3));
+    if (!box) return 1;
+    std::printf("%s\n", BoxText(box).c_str());
+    return 0;
+  }
+  if (command == "box-answer") return argc < 4 ? 2 : BoxAnswer(argv[2], argv[3]);
+
+  HWND form = Form();
+  if (!form) {
+    std::fprintf(stderr, "the wizard window is not shown\n");
+    return 1;
+  }
+  if (command == "form-dump") return FormDump(form);
+  if (command == "key") return argc < 3 ? 2 : PressKey(form, argv[2]);
+  if (command == "shot") return argc < 3 ? 2 : Shot(form, argv[2]);
+  if (command == "press" || command == "settext" || command == "select") {
+    if (argc < 3) return 2;
+    HWND control = ControlByName(form, command == "select" ? "Choice1" : argv[2]);
+    if (!control) return 1;
+    if (command == "press") PostMessageA(control, BM_CLICK, 0, 0);
+    if (command == "select") SendMessageA(control, CB_SETCURSEL, std::atoi(argv[2]), 0);
+    if (command == "settext") {
+      if (argc < 4) return 2;
+      SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+    }
+    return 0;
+  }
+  return 2;
+}
