@@ -1,0 +1,6 @@
+#include "platform/console.h"
+
+#include <io.h>
+#include <stdio.h>
+
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }

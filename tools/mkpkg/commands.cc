@@ -1,0 +1,246 @@
+#include "tools/mkpkg/commands.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "install/package_archive.h"
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "stream/stream_rle.h"
+#include "sys/string_utils.h"
+#include "tools/mkpkg/file_tree.h"
+#include "tools/mkpkg/package_writer.h"
+#include "tools/mkpkg/progress_bar.h"
+#include "tools/mkpkg/rle_encoder.h"
+
+namespace {
+
+constexpr int32_t kChunk = 1 << 20;
+
+struct Context {
+  const std::vector<std::string>& operands;
+  std::ostream& out;
+  std::ostream& err;
+  bool show_progress;
+};
+
+struct Verb {
+  const char* operands;  // for the usage line
+  size_t operand_count;
+  const char* help;
+  std::function<void(Context&)> run;
+};
+
+// Removes a half-written output when the work behind it failed, so that no
+// truncated file is mistaken for a good one.
+class OutputGuard {
+ public:
+  explicit OutputGuard(std::string path) : path_(std::move(path)) {}
+  ~OutputGuard() {
+    if (!kept_) Env::Default().RemoveFile(path_);
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+std::unique_ptr<RLEdecodeFilter> OpenArchive(const std::string& path) {
+  return std::make_unique<RLEdecodeFilter>(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+}
+
+// Counts what is written to it and keeps nothing.
+class NullStream : public Stream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t count) override { return count; }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+};
+
+void Pack(Context& c) {
+  const std::string& root = c.operands[0];
+  const std::string& archive = c.operands[1];
+  std::vector<std::string> names = ListTree(root);
+  ProgressBar bar(c.err, c.show_progress, "packing");
+  OutputGuard guard(archive);
+  FileStream coded(archive, FileMode::kCreate);
+  WritePackage(root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); });
+  coded.Close();
+  guard.Keep();
+}
+
+void List(Context& c) {
+  auto archive = OpenArchive(c.operands[0]);
+  StringList names;
+  ReadFileList(names, *archive);
+  for (const std::string& name : names) c.out << name << "\n";
+}
+
+void Extract(Context& c) {
+  auto archive = OpenArchive(c.operands[0]);
+  const std::string& dest = c.operands[1];
+  StringList names;
+  // Every name is checked here, before the first file is written.
+  ReadFileList(names, *archive);
+  if (!ForceDirectories(dest)) throw Exception("Unable to create directory " + dest);
+  ProgressBar bar(c.err, c.show_progress, "extracting");
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::string path = JoinPath(dest, names[k]);
+    try {
+      ForceDirectories(ExtractFilePath(path));
+      FileStream file(path, FileMode::kCreate);
+      ReadBody(*archive, file);
+      file.Close();
+    } catch (const Exception& e) {
+      throw Exception(std::string(e.what()) + " (while extracting " + names[k] + ")");
+    }
+    bar.Update(static_cast<int64_t>(k + 1), static_cast<int64_t>(names.size()));
+  }
+}
+
+void Verify(Context& c) {
+  auto archive = OpenArchive(c.operands[0]);
+  StringList names;
+  ReadFileList(names, *archive);
+  NullStream sink;
+  int64_t bytes = 0;
+  for (const std::string& name : names) {
+    int32_t size = ReadInt32(*archive);
+    if (size < 0) throw Exception("Invalid file size in archive: " + std::to_string(size));
+    try {
+      if (size > 0) sink.CopyFrom(*archive, size);
+    } catch (const Exception& e) {
+      throw Exception(std::string(e.what()) + " (in the body of " + name + ")");
+    }
+    bytes += size;
+  }
+  c.out << "OK: " << names.size() << " files, " << bytes << " bytes\n";
+  char extra[4096];
+  int64_t trailing = 0;
+  for (int32_t n; (n = archive->Read(extra, sizeof extra)) > 0;) trailing += n;
+  if (trailing > 0) {
+    c.out << "note: " << trailing << " decoded bytes follow the last body; they are never read\n";
+  }
+}
+
+void Encode(Context& c) {
+  FileStream in(c.operands[0], FileMode::kOpenRead);
+  int64_t total = in.Size();
+  ProgressBar bar(c.err, c.show_progress, "encoding");
+  OutputGuard guard(c.operands[1]);
+  FileStream out(c.operands[1], FileMode::kCreate);
+  RleEncodeStream encoder(out);
+  std::vector<char> buffer(kChunk);
+  int64_t done = 0;
+  for (int32_t n; (n = in.Read(buffer.data(), kChunk)) > 0;) {
+    encoder.WriteBuffer(buffer.data(), n);
+    done += n;
+    bar.Update(done, total);
+  }
+  encoder.Finish();
+  out.Close();
+  guard.Keep();
+}
+
+void Decode(Context& c) {
+  auto source = std::make_unique<FileStream>(c.operands[0], FileMode::kOpenRead);
+  FileStream* coded = source.get();
+  int64_t total = coded->Size();
+  RLEdecodeFilter filter(std::move(source));
+  ProgressBar bar(c.err, c.show_progress, "decoding");
+  OutputGuard guard(c.operands[1]);
+  FileStream out(c.operands[1], FileMode::kCreate);
+  std::vector<char> buffer(kChunk);
+  for (int32_t n; (n = filter.Read(buffer.data(), kChunk)) > 0;) {
+    out.WriteBuffer(buffer.data(), n);
+    bar.Update(coded->Position(), total);
+  }
+  out.Close();
+  guard.Keep();
+}
+
+const std::map<std::string, Verb>& Verbs() {
+  static const std::map<std::string, Verb> verbs = {
+      {"pack",
+       {"SRC_DIR ARCHIVE", 2,
+        "Packs every file below SRC_DIR into ARCHIVE, run-length coded. Names are\n"
+        "stored relative to SRC_DIR with '\\' between folders, sorted by their bytes.\n"
+        "Empty folders are not stored. Names the installer would refuse are refused.\n",
+        Pack}},
+      {"list",
+       {"ARCHIVE", 1, "Prints the file names stored in ARCHIVE, one per line, in archive order.\n",
+        List}},
+      {"extract",
+       {"ARCHIVE DEST_DIR", 2,
+        "Writes every file of ARCHIVE below DEST_DIR, creating folders as needed and\n"
+        "replacing existing files. An archive with an unsafe name is refused before\n"
+        "anything is written.\n",
+        Extract}},
+      {"verify",
+       {"ARCHIVE", 1,
+        "Decodes all of ARCHIVE and checks its layout: the name table, that every\n"
+        "name is safe, and that every body is complete. Prints the file and byte\n"
+        "counts, and notes data after the last body.\n",
+        Verify}},
+      {"encode",
+       {"IN OUT", 2,
+        "Run-length codes the file IN into OUT, as short as the coding allows.\n", Encode}},
+      {"decode", {"IN OUT", 2, "Decodes the run-length coded file IN into OUT.\n", Decode}},
+  };
+  return verbs;
+}
+
+void PrintUsage(std::ostream& s) {
+  s << "usage: mkpkg VERB OPERANDS...\n"
+       "Builds and inspects the package archives that setup installs.\n\n";
+  for (const auto& [name, verb] : Verbs()) {
+    s << "  mkpkg " << name << " " << verb.operands << "\n";
+  }
+  s << "\n'mkpkg VERB --help' explains one verb. Exit status: 0 done, 1 failed, 2 bad usage.\n";
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+
+}  // namespace
+
+int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool show_progress) {
+  if (args.empty()) {
+    PrintUsage(err);
+    return kExitUsage;
+  }
+  if (IsHelp(args[0])) {
+    PrintUsage(out);
+    return kExitOk;
+  }
+  auto found = Verbs().find(args[0]);
+  if (found == Verbs().end()) {
+    err << "mkpkg: unknown verb '" << args[0] << "'\n";
+    PrintUsage(err);
+    return kExitUsage;
+  }
+  const Verb& verb = found->second;
+  std::vector<std::string> operands(args.begin() + 1, args.end());
+  if (std::any_of(operands.begin(), operands.end(), IsHelp)) {
+    out << "usage: mkpkg " << args[0] << " " << verb.operands << "\n\n" << verb.help;
+    return kExitOk;
+  }
+  if (operands.size() != verb.operand_count) {
+    err << "mkpkg: '" << args[0] << "' takes " << verb.operand_count << " operand"
+        << (verb.operand_count == 1 ? "" : "s") << ", got " << operands.size() << "\n"
+        << "usage: mkpkg " << args[0] << " " << verb.operands << "\n";
+    return kExitUsage;
+  }
+  Context context{operands, out, err, show_progress};
+  try {
+    verb.run(context);
+  } catch (const std::exception& e) {
+    err << "mkpkg: " << e.what() << "\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}

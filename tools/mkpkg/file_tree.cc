@@ -1,0 +1,44 @@
+#include "tools/mkpkg/file_tree.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "sys/path_safety.h"
+#include "sys/string_utils.h"
+
+namespace {
+
+void Walk(Env& env, const std::string& root, const std::string& relative,
+          std::vector<std::string>& names) {
+  std::string folder = relative.empty() ? root : JoinPath(root, relative);
+  std::vector<DirEntry> entries;
+  if (!env.ListDirectory(folder, &entries)) throw Exception("Cannot list folder " + folder);
+  for (const DirEntry& entry : entries) {
+    if (entry.name == "." || entry.name == "..") continue;
+    std::string name = relative.empty() ? entry.name : relative + "\\" + entry.name;
+    // A '\' inside a POSIX name would turn into a folder separator.
+    if (entry.name.find('\\') != std::string::npos) {
+      throw Exception("Cannot pack \"" + name + "\": the name contains '\\'");
+    }
+    std::string reason = UnsafeRelativePathReason(name);
+    if (!reason.empty()) throw Exception("Cannot pack \"" + name + "\": " + reason);
+    if (entry.is_directory && entry.is_link) {
+      throw Exception("Cannot pack \"" + name + "\": the folder is a link");
+    }
+    if (entry.is_directory) {
+      Walk(env, root, name, names);
+    } else {
+      names.push_back(name);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ListTree(const std::string& root, Env& env) {
+  if (!env.DirectoryExists(root)) throw Exception("Folder not found: " + root);
+  std::vector<std::string> names;
+  Walk(env, root, "", names);
+  std::sort(names.begin(), names.end());
+  return names;
+}

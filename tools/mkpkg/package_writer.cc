@@ -1,0 +1,60 @@
+#include "tools/mkpkg/package_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "sys/string_utils.h"
+#include "tools/mkpkg/rle_encoder.h"
+
+namespace {
+
+constexpr int64_t kChunk = 1 << 20;
+
+std::vector<int32_t> BodySizes(const std::string& root, const std::vector<std::string>& names) {
+  std::vector<int32_t> sizes;
+  for (const std::string& name : names) {
+    FileStream file(JoinPath(root, name), FileMode::kOpenRead);
+    int64_t size = file.Size();
+    if (size > std::numeric_limits<int32_t>::max()) {
+      throw Exception("File too large for a package archive: " + name + " (" +
+                      std::to_string(size) + " bytes; at most 2147483647)");
+    }
+    sizes.push_back(static_cast<int32_t>(size));
+  }
+  return sizes;
+}
+
+}  // namespace
+
+void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
+                  const PackProgress& progress) {
+  if (names.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw Exception("Too many files for a package archive");
+  }
+  std::vector<int32_t> sizes = BodySizes(root, names);
+  int64_t total = 0;
+  for (int32_t size : sizes) total += size;
+
+  RleEncodeStream encoder(coded);
+  WriteInt32(encoder, static_cast<int32_t>(names.size()));
+  for (const std::string& name : names) WriteCountedString(encoder, name);
+  int64_t done = 0;
+  for (size_t k = 0; k < names.size(); ++k) {
+    FileStream file(JoinPath(root, names[k]), FileMode::kOpenRead);
+    WriteInt32(encoder, sizes[k]);
+    // Copy exactly the size recorded in the table, in chunks; a file that
+    // shrank meanwhile fails with "Stream read error".
+    for (int64_t left = sizes[k]; left > 0;) {
+      int64_t n = std::min(left, kChunk);
+      encoder.CopyFrom(file, n);
+      left -= n;
+      done += n;
+      if (progress) progress(done, total);
+    }
+  }
+  encoder.Finish();
+  if (progress) progress(total, total);
+}

@@ -1,0 +1,23 @@
+// Writing a package archive: the file count, the name table and the bodies,
+// run-length coded on the way out (see install/package_archive.h for the
+// layout the installer reads back).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+// Called after each chunk with the body bytes written so far and in all.
+using PackProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Packs the files `names` (relative to root, '\' between folders) into
+// `coded`, in the given order. File contents are streamed in bounded
+// chunks. Raises Exception when a file is larger than a body can be
+// (2,147,483,647 bytes), before anything is written; file errors
+// ("Cannot open file %s", "Stream read error" for a file that shrank while
+// being packed) pass through. The caller closes `coded`.
+void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
+                  const PackProgress& progress = nullptr);
