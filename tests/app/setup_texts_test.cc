@@ -1,0 +1,31 @@
+#include "app/setup_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "test_dir.h"
+
+namespace {
+
+TEST(ReadSetupIniTest, MissingFileReadsErrorEverywhere) {
+  TestDir dir;
+  SetupTexts texts = ReadSetupIni(dir.path());
+  for (int key : kLocaleKeys) EXPECT_EQ(texts.LocaleText[key], "error") << key;
+  EXPECT_EQ(texts.LocaleText[7], "");
+  EXPECT_EQ(texts.AppNames, StringList{"error"});
+}
+
+TEST(ReadSetupIniTest, ReadsTextsAndSplitsNames) {
+  TestDir dir;
+  dir.Write("setup.ini",
+            "[locale]\r\n1=Next\r\n5=Installing %...\r\n7=unused\r\n9=\r\n"
+            "[general]\r\napps=alpha, \"demo viewer\" beta\r\n");
+  SetupTexts texts = ReadSetupIni(dir.path());
+  EXPECT_EQ(texts.LocaleText[1], "Next");
+  EXPECT_EQ(texts.LocaleText[5], "Installing %...");
+  EXPECT_EQ(texts.LocaleText[2], "error");
+  EXPECT_EQ(texts.LocaleText[7], "");  // key 7 is not one the wizard reads
+  EXPECT_EQ(texts.LocaleText[9], "");  // present but empty is not missing
+  EXPECT_EQ(texts.AppNames, (StringList{"alpha", "demo viewer", "beta"}));
+}
+
+}  // namespace

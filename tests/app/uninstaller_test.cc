@@ -1,0 +1,182 @@
+#include "app/uninstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "install/install_log.h"
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "test_dir.h"
+
+namespace {
+
+const char* const kUninstallPath[] = {"Software", "Microsoft", "Windows", "CurrentVersion",
+                                      "Uninstall"};
+
+void AddUninstallEntry(const std::string& name) {
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+  for (const char* key : kUninstallPath) ASSERT_TRUE(registry.OpenKey(key, true));
+  ASSERT_TRUE(registry.OpenKey(name, true));
+  registry.WriteString("DisplayName", name);
+}
+
+bool UninstallEntryExists(const std::string& name) {
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+  for (const char* key : kUninstallPath) {
+    if (!registry.OpenKey(key, false)) return false;
+  }
+  return registry.OpenKey(name, false);
+}
+
+void SetProgramsFolder(const std::string& folder) {
+  Registry registry(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+  for (const char* key :
+       {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"}) {
+    ASSERT_TRUE(registry.OpenKey(key, true));
+  }
+  registry.WriteString("Programs", folder);
+}
+
+// Paths the way the program forms them, with backslashes (the POSIX side
+// takes them as separators).
+std::string Win(std::string relative) {
+  for (char& c : relative) {
+    if (c == '/') c = '\\';
+  }
+  return relative;
+}
+
+// An installed application: files below app\, two shortcuts in the program
+// group, a stranger's file beside them, and an install log naming them all
+// plus a file outside both folders.
+class UninstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramsFolder(dir.path() + "programs");  // as stored: no trailing backslash
+    for (const char* file : {"app/readme.txt", "app/docs/guide.txt", "programs/Sample Tools/Read me.lnk",
+                             "programs/Sample Tools/Docs/Guide.lnk", "programs/Other/keep.lnk",
+                             "outside.txt"}) {
+      dir.Write(file, "x");
+    }
+  }
+
+  void WriteLog(const std::string& group, std::vector<std::string> entries) {
+    LogCreate(dir.path() + Win("app/install.log"), group);
+    for (const std::string& entry : entries) LogAdd(dir.path() + Win(entry));
+    LogFinish();
+  }
+
+  void WriteFullLog(const std::string& group) {
+    WriteLog(group, {"app/readme.txt", "app/docs/guide.txt", "programs/Sample Tools/Read me.lnk",
+                     "programs/Sample Tools/Docs/Guide.lnk", "outside.txt"});
+  }
+
+  bool Run(std::string* asked = nullptr, bool answer = true) {
+    return UninstallFromLog(dir.path() + Win("app/install.log"), [&](const std::string& name) {
+      if (asked) *asked = name;
+      return answer;
+    });
+  }
+
+  TestDir dir;
+};
+
+TEST_F(UninstallTest, YesRemovesFilesFoldersLogAndEntry) {
+  WriteFullLog("Sample Tools");
+  AddUninstallEntry("Sample Tools");
+  AddUninstallEntry("Other");
+  dir.Write("app/user-notes.txt", "mine");
+  std::string asked;
+  EXPECT_TRUE(Run(&asked));
+  EXPECT_EQ(asked, "Sample Tools");
+  for (const char* gone : {"app/readme.txt", "app/docs/guide.txt", "app/docs", "app/install.log",
+                           "programs/Sample Tools"}) {
+    EXPECT_FALSE(dir.Exists(gone)) << gone;
+  }
+  // A file the user added keeps the install folder; outside files stay.
+  EXPECT_TRUE(dir.Exists("app/user-notes.txt"));
+  EXPECT_TRUE(dir.Exists("outside.txt"));
+  EXPECT_TRUE(dir.Exists("programs/Other/keep.lnk"));
+  EXPECT_FALSE(UninstallEntryExists("Sample Tools"));
+  EXPECT_TRUE(UninstallEntryExists("Other"));
+}
+
+TEST_F(UninstallTest, NoChangesNothing) {
+  WriteFullLog("Sample Tools");
+  AddUninstallEntry("Sample Tools");
+  std::string asked;
+  EXPECT_FALSE(Run(&asked, false));
+  EXPECT_EQ(asked, "Sample Tools");
+  for (const char* kept : {"app/readme.txt", "app/docs/guide.txt", "app/install.log",
+                           "programs/Sample Tools/Read me.lnk", "outside.txt"}) {
+    EXPECT_TRUE(dir.Exists(kept)) << kept;
+  }
+  EXPECT_TRUE(UninstallEntryExists("Sample Tools"));
+  // The log was closed again: it can be opened once more.
+  EXPECT_EQ(LogOpen(dir.path() + "app/install.log"), "Sample Tools");
+  LogClose();
+}
+
+TEST_F(UninstallTest, MissingListedFilesArePassedOver) {
+  WriteFullLog("Sample Tools");
+  Env::Default().RemoveFile(dir.path() + "app/readme.txt");
+  EXPECT_TRUE(Run());
+  EXPECT_FALSE(dir.Exists("app/docs/guide.txt"));
+  EXPECT_FALSE(dir.Exists("programs/Sample Tools"));
+}
+
+// A group name that would lead out of the application's own folder and key
+// touches neither the Programs folder nor any registry key.
+TEST_F(UninstallTest, ForeignGroupNameTouchesNoGroupAndNoKey) {
+  const char* const names[] = {"", "\\Other", "..", "Sample Tools\\..\\Other", "C:Other", "a:b"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    dir.Write("app/readme.txt", "x");
+    AddUninstallEntry("Other");
+    WriteLog(name, {"app/readme.txt", "programs/Other/keep.lnk"});
+    EXPECT_TRUE(Run());
+    EXPECT_FALSE(dir.Exists("app/readme.txt"));
+    EXPECT_TRUE(dir.Exists("programs/Other/keep.lnk"));
+    EXPECT_TRUE(UninstallEntryExists("Other"));
+  }
+}
+
+TEST_F(UninstallTest, MissingLogIsReportedBeforeAsking) {
+  bool asked = false;
+  const std::string path = dir.path() + "nowhere/install.log";
+  try {
+    UninstallFromLog(path, [&](const std::string&) { return asked = true; });
+    FAIL() << "no error";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+  }
+  EXPECT_FALSE(asked);
+}
+
+// A log cut short: the entries before the damage go, everything else stays.
+TEST_F(UninstallTest, TruncatedLogStopsAtTheDamage) {
+  WriteFullLog("Sample Tools");
+  AddUninstallEntry("Sample Tools");
+  std::string bytes = dir.Read("app/install.log");
+  // Drop the last entry (outside.txt) and a byte of the one before it.
+  size_t cut = bytes.rfind(Win("programs/Sample Tools/Docs"));
+  ASSERT_NE(cut, std::string::npos);
+  dir.Write("app/install.log", bytes.substr(0, cut + 5));
+  EXPECT_THROW(Run(), EReadError);
+  EXPECT_FALSE(dir.Exists("app/readme.txt"));
+  EXPECT_TRUE(dir.Exists("programs/Sample Tools/Docs/Guide.lnk"));
+  EXPECT_TRUE(dir.Exists("app/install.log"));
+  EXPECT_TRUE(UninstallEntryExists("Sample Tools"));
+}
+
+TEST(IsOwnGroupNameTest, Table) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Sample Tools", true}, {"Vendor\\Tools", true}, {"", false},       {"\\Tools", false},
+      {"..", false},          {"a\\..\\b", false},     {"C:Tools", false}, {"Tools\\", false},
+  };
+  for (const auto& [name, own] : cases) EXPECT_EQ(IsOwnGroupName(name), own) << name;
+}
+
+}  // namespace
