@@ -26,7 +26,7 @@ int32_t RleEncodeStream::Write(const void* buffer, int32_t count) {
   const uint8_t* in = static_cast<const uint8_t*>(buffer);
   for (int32_t k = 0; k < count; ++k) {
     Add(in[k]);
-    if (++since_check_ >= kCheckEvery || nodes_.size() >= window_limit_) TryCommit();
+    if (++since_check_ >= std::min(kCheckEvery, window_limit_ / 4)) TryCommit();
   }
   return count < 0 ? 0 : count;
 }
@@ -87,12 +87,26 @@ void RleEncodeStream::TryCommit() {
   }
   if (meet > 0) {
     CommitUpTo(meet);
-  } else if (nodes_.size() >= window_limit_) {
+  } else if (nodes_.size() + window_limit_ / 4 > window_limit_) {
+    // The next check would find the window over its limit.
     size_t p = end;
     while (p > end / 2) p -= nodes_[p].back;
     ++forced_cuts_;
-    if (p > 0) CommitUpTo(p);
+    if (p > 0) ForceCut(p);
   }
+}
+
+void RleEncodeStream::ForceCut(size_t upto) {
+  CommitUpTo(upto);
+  // Positions after the cut may have come from before it; work them out
+  // again from the new base.
+  std::vector<uint8_t> rest(bytes_);
+  bytes_.clear();
+  nodes_.resize(1);
+  literal_min_.clear();
+  repeat_min_.clear();
+  run_start_ = 0;
+  for (uint8_t b : rest) Add(b);
 }
 
 void RleEncodeStream::CommitUpTo(size_t upto) {

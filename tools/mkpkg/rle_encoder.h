@@ -58,6 +58,9 @@ class RleEncodeStream : public Stream {
   // Writes the packets from the base up to window position `upto` (a node
   // on the path of every survivor) and drops them from the window.
   void CommitUpTo(size_t upto);
+  // Commits up to `upto` although the survivors have not met there, then
+  // recomputes the rest of the window from that base.
+  void ForceCut(size_t upto);
   void EmitPacket(size_t from, size_t to, bool repeat);
   void FlushPending();
 
