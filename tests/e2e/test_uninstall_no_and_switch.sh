@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The installed uninstall.exe answered with No removes nothing and schedules
+# nothing; then the same installation removed through the switch, which
+# leaves no wininit.ini entry and keeps uninstall.exe.
+source "$(dirname "$0")/lib.sh"
+setup_wine
+medium=$E2E_WORK/medium
+make_medium "$medium"
+install_through_wizard "$medium" 1   # the second application, "demo viewer"
+
+dest_win='C:\Demo Viewer'
+dest=$(c_drive "$dest_win")
+group=$(programs_dir)/Demo\ Viewer
+wininit=$(c_drive 'C:\windows\wininit.ini')
+snapshot() { (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | sort); }
+before=$(snapshot)
+
+start_setup "$dest/uninstall.exe"
+question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question"
+[ "$question" = "Uninstall Demo Viewer?" ] || fail "question was: $question"
+drv box-answer Uninstaller no
+wait_setup 30 || fail "uninstall.exe ended with status $?"
+expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
+[ "$(snapshot)" = "$before" ] || fail "No changed files: $(diff <(echo "$before") <(snapshot))"
+reg_key_exists 'Demo Viewer' || fail "No removed the uninstall entry"
+
+# By switch, from the medium, with a log path that holds a blank.
+start_setup "$medium/setup.exe" /uninstall "$dest_win\\install.log"
+drv box-wait Uninstaller 30 >/dev/null || fail "no question"
+drv box-answer Uninstaller yes
+wait_setup 30 || fail "setup /uninstall ended with status $?"
+expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
+expect_no_path "$dest/viewer.txt"
+expect_no_path "$dest/install.log"
+expect_no_path "$group"
+expect_file "$dest/uninstall.exe"
+reg_key_exists 'Demo Viewer' && fail "the uninstall entry is still there"
+
+# A log that is not there: the open error in the error box, nothing else.
+start_setup "$medium/setup.exe" /uninstall 'C:\nowhere\install.log'
+message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no error box"
+[ "$message" = 'Cannot open file C:\nowhere\install.log.' ] || fail "error box said: $message"
+drv box-answer Setup ok
+status=0
+wait_setup 30 || status=$?
+[ "$status" = 1 ] || fail "a failed uninstall ended with status $status"
+echo PASS
