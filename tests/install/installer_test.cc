@@ -123,16 +123,23 @@ TEST_F(InstallerTest, StopAfterAnyFileLeavesNothingBehind) {
   }
 }
 
-TEST_F(InstallerTest, StopAfterTheFilesRemovesFilesAndLogButKeepsPreexistingFolderContent) {
-  dest_ = InDir(*root_, "existing");
-  item_.Info.Dest = dest_;
-  root_->Write("existing/keep.txt", "not ours");
+TEST_F(InstallerTest, StopKeepsWhatWasThereBefore) {
+  root_->Write("dest/keep.txt", "not ours");
   WriteArchive({{"keep.txt.new", "x"}, {"new\\y", "y"}});
   std::set<std::string> before = Snapshot();
   RunResult run = Run([](Installer& installer, int32_t value) {
     if (value == 50) installer.Terminate();
   });
   EXPECT_EQ(run.reports, (Reports{0, 50, 100}));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(InstallerTest, StopRemovesTheFoldersMadeForTheDestinationAlsoWithTrailingBackslash) {
+  item_.Info.Dest = dest_ + "\\";
+  WriteArchive({{"a", "a"}});
+  std::set<std::string> before = Snapshot();
+  RunResult run = Run([](Installer& installer, int32_t) { installer.Terminate(); });
+  EXPECT_EQ(run.reports, (Reports{0, 100}));
   EXPECT_EQ(Snapshot(), before);
 }
 
