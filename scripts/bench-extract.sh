@@ -132,6 +132,7 @@ tree: ${size_mib} MiB in ${files} files; package $(mib "$work/big/tree.pkg") MiB
 rounds: ${rounds}, alternating; seconds as median / min / mean
 mkpkg extract: ${pkg_med} / ${pkg_min} / ${pkg_mean} s
 tar -xf:       ${tar_med} / ${tar_min} / ${tar_mean} s
+each run, in order: mkpkg $(awk '{ printf "%.3f ", $1 }' "$work/pkg.times")/ tar $(awk '{ printf "%.3f ", $1 }' "$work/tar.times")
 ratio (medians, mkpkg / tar): $(awk -v a="$pkg_med" -v b="$tar_med" 'BEGIN { printf "%.2f", a / b }')  (goal <= 1.25)
 peak RSS mkpkg extract: ${rss_small} KiB (${small_mib} MiB, ${small_files} files; package $(mib "$work/small/tree.pkg") MiB), ${rss_big} KiB (${size_mib} MiB, ${files} files)
 peak RSS tar -xf (${size_mib} MiB): ${rss_tar} KiB
