@@ -10,7 +10,8 @@
 //   settext NAME TEXT            replace the text of a control (Edit1)
 //   box-wait CAPTION [seconds]   wait for a message box; print its text
 //   box-answer CAPTION yes|no|ok press a button of that message box
-//   shot FILE.bmp                save the wizard window, frame included
+//   shot FILE.bmp [NAME]         save the wizard window, frame included; with
+//                                NAME, as soon as that control is shown
 //
 // Exit status 0 on success, 1 when the window or control is not there in
 // time, 2 for a wrong command line.
@@ -193,7 +194,19 @@ int main(int argc, char** argv) {
   }
   if (command == "form-dump") return FormDump(form);
   if (command == "key") return argc < 3 ? 2 : PressKey(form, argv[2]);
-  if (command == "shot") return argc < 3 ? 2 : Shot(form, argv[2]);
+  if (command == "shot") {
+    if (argc < 3) return 2;
+    if (argc > 3) {
+      HWND control = ControlByName(form, argv[3]);
+      if (!control) return 2;
+      // Polled closely: a fast page may last less than a second.
+      for (DWORD start = GetTickCount(); !IsWindowVisible(control); Sleep(5)) {
+        if (GetTickCount() - start > 30000) return 1;
+      }
+      Sleep(50);  // let it paint
+    }
+    return Shot(form, argv[2]);
+  }
   if (command == "press" || command == "settext" || command == "select") {
     if (argc < 3) return 2;
     HWND control = ControlByName(form, command == "select" ? "Choice1" : argv[2]);

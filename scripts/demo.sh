@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds everything, makes the sample medium and starts the setup wizard on
+# it under Wine.
+#
+#   scripts/demo.sh
+#
+# With a display ($DISPLAY set) the wizard opens there and you click through
+# it yourself. Without one it runs on a virtual display, goes through all
+# four pages by itself, saves a screenshot of each page and lists what was
+# installed.
+#
+# Environment: DEMO_BUILD_DIR (default: build/ in the source tree; the
+# builds go to its native/ and win64/ folders), DEMO_HEADLESS=1 to run
+# without the display even when one is set.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${DEMO_BUILD_DIR:-$root/build}
+log() { printf '%s\n' "$*" >&2; }
+
+build_all() {
+  log "building (native and win64) in $build"
+  cmake -S "$root" -B "$build/native" >"$build.native-configure.log" 2>&1 ||
+    { cat "$build.native-configure.log"; exit 1; }
+  cmake --build "$build/native" -j2 --target mkpkg >/dev/null
+  cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+    -DSETUP_NATIVE_MKPKG="$build/native/bin/mkpkg" >"$build.win64-configure.log" 2>&1 ||
+    { cat "$build.win64-configure.log"; exit 1; }
+  cmake --build "$build/win64" -j2 --target setup wizard_driver >/dev/null
+}
+
+mkdir -p "$build"
+build_all
+export SETUP_EXE=$build/win64/bin/setup.exe WIZARD_DRIVER=$build/win64/bin/wizard_driver.exe
+export SETUP_NATIVE_MKPKG=$build/native/bin/mkpkg SETUP_SOURCE_DIR=$root
+[ -z "${DEMO_HEADLESS:-}" ] && [ -n "${DISPLAY:-}" ] && export E2E_USE_DISPLAY=1
+source "$root/tests/e2e/lib.sh"
+
+# The sample medium, with some generated data beside the sample files so
+# that the progress page stays long enough to be seen.
+medium=$build/demo-medium
+rm -rf "$medium"
+make_medium "$medium"
+staging=$E2E_WORK/sampletools
+cp -r "$root/samples/sampletools" "$staging"
+mkdir -p "$staging/data"
+for i in $(seq -w 1 120); do head -c 524288 /dev/urandom > "$staging/data/sample$i.bin"; done
+"$SETUP_NATIVE_MKPKG" pack "$staging" "$medium/sampletools.pkg" >/dev/null
+log "sample medium: $medium"
+
+setup_wine
+
+list_installed() {
+  local dest group
+  dest=$(c_drive 'C:\Program Files\Sample Tools')
+  group=$(programs_dir)/Sample\ Tools
+  echo "Installed files (C:\\Program Files\\Sample Tools):"
+  [ -d "$dest" ] && (cd "$dest" && find . -type f ! -path './data/*' | sort | sed 's|^\./|  |')
+  [ -d "$dest/data" ] && echo "  data/ ($(find "$dest/data" -type f | wc -l) generated files)"
+  echo "Shortcuts (Start menu, Programs\\Sample Tools):"
+  [ -d "$group" ] && (cd "$group" && find . -type f | sort | sed 's|^\./|  |')
+  echo "Uninstall entry:"
+  "$WINE" reg query "$UNINSTALL_KEY\\Sample Tools" 2>/dev/null | tr -d '\r' | grep REG_ || echo "  none"
+}
+
+if [ -n "${E2E_USE_DISPLAY:-}" ]; then
+  log "the wizard opens on $DISPLAY; Wine prefix $WINEPREFIX (removed at the end)"
+  start_setup "$medium/setup.exe"
+  wait_setup 3600 || log "setup ended with status $?"
+  list_installed
+  exit 0
+fi
+
+shots=$build/demo-screenshots
+mkdir -p "$shots"
+# shot PAGE [CONTROL]: the window now, or as soon as CONTROL shows.
+shot() {
+  drv shot "$E2E_WORK/page.bmp" ${2:-} || fail "no screenshot of page $1"
+  convert "$E2E_WORK/page.bmp" "$shots/page$1.png"
+  log "page $1: $shots/page$1.png"
+}
+
+start_setup "$medium/setup.exe"
+drv form-wait 30 || fail "the wizard did not show"
+sleep 1  # the logo comes with the first idle moment
+shot 1
+drv press Button1
+wait_control Button4 'visible' 10
+shot 2
+drv press Button1
+shot 3 Gauge1
+wait_control Button1 'visible enabled' 120
+shot 4
+drv press Button1
+wait_setup 30 || fail "setup ended with status $?"
+list_installed
+echo "Screenshots of the four pages: $shots"
