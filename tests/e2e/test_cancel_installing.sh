@@ -7,11 +7,12 @@ setup_wine
 medium=$E2E_WORK/medium
 mkdir -p "$medium" "$E2E_WORK/big"
 cp "$SETUP_EXE" "$medium/setup.exe"
-# Enough data that the installation is still running when Cancel arrives.
-for i in $(seq -w 1 400); do head -c 131072 /dev/urandom > "$E2E_WORK/big/file$i.bin"; done
+# Enough files that the installation is still running when Cancel arrives
+# (the stop request is read between files; each file costs a create).
+head -c $((2500 * 16384)) /dev/urandom | split -b 16384 -a 4 -d - "$E2E_WORK/big/file"
 "$(find_mkpkg)" pack "$E2E_WORK/big" "$medium/big.pkg" >/dev/null
 printf '[locale]\r\n1=Next\r\n2=Cancel\r\n[general]\r\napps=big\r\n' > "$medium/setup.ini"
-printf '[data]\r\narc=big.pkg\r\ndest=C:\\Big\\Tree\r\npgroup=Big\r\n[links]\r\ncount=1\r\ndata1=file001.bin\r\nname1=First\r\n' > "$medium/big.ini"
+printf '[data]\r\narc=big.pkg\r\ndest=C:\\Big\r\npgroup=Big\r\n[links]\r\ncount=1\r\ndata1=file0001\r\nname1=First\r\n' > "$medium/big.ini"
 
 start_setup "$medium/setup.exe"
 drv form-wait 30 || fail "the wizard did not show"
@@ -22,7 +23,8 @@ wait_control Gauge1 'visible' 10
 drv press Button2
 wait_setup 120 || fail "setup ended with status $?"
 grep -q . "$E2E_WORK/setup.out" && cat "$E2E_WORK/setup.out" >&2
-expect_no_path "$(c_drive 'C:\Big')"
+[ -e "$(c_drive "C:\\Big\\uninstall.exe")" ] && fail "Cancel came after the installation had ended"
+[ -e "$(c_drive "C:\\Big")" ] && fail "left behind: $(find "$(c_drive "C:\\Big")" | head)"
 expect_no_path "$(programs_dir)/Big"
 reg_key_exists Big && fail "an uninstall entry was written"
 echo PASS
