@@ -20,6 +20,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-/tmp/build-fuzz}
 jobs=${JOBS:-2}
 
+command -v clang++ >/dev/null ||
+  { echo "fuzz: clang++ not found (Debian packages: clang libclang-rt-14-dev)"; exit 1; }
 mkdir -p "$build"
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
