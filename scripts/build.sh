@@ -10,7 +10,9 @@ configure() {  # folder, extra arguments
   [ -f "$dir/CMakeCache.txt" ] || cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 configure native
-configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+# The end-to-end tests build their media with the native packer.
+configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+  -DSETUP_NATIVE_MKPKG="$root/build/native/bin/mkpkg"
 configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" -DSETUP_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 for target in native win64 win32; do
   echo "== building $target"

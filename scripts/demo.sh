@@ -29,6 +29,10 @@ build_all() {
   cmake --build "$build/win64" -j2 --target setup wizard_driver >/dev/null
 }
 
+"$root/scripts/install-deps.sh"
+if [ -z "${DEMO_BUILD_DIR:-}" ]; then
+  "$root/scripts/build.sh" >/dev/null  # all three targets, the 32-bit release too
+fi
 mkdir -p "$build"
 build_all
 export SETUP_EXE=$build/win64/bin/setup.exe WIZARD_DRIVER=$build/win64/bin/wizard_driver.exe

@@ -11,6 +11,12 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 std::string UnsafeRelativePathReason(const std::string& name) {
   if (name.empty()) return "the name is empty";
   if (name.find(':') != std::string::npos) return "it contains ':' (a drive or stream)";
+  for (char c : name) {
+    // A NUL would cut the name short at the system call, so the file made
+    // would not be the one listed and logged; no control code is a valid
+    // Windows file name character anyway.
+    if (static_cast<unsigned char>(c) < 32) return "it contains a control character";
+  }
   size_t start = 0;
   for (;;) {
     size_t end = start;

@@ -8,8 +8,8 @@
 // Why name is not a plain relative path that stays below the folder it is
 // joined to, or "" when it is one. Refused: an empty name, an empty
 // component (a leading, doubled or trailing separator, so also "\x" and
-// "\\server\share"), a ".." component, and any ':' (a drive such as "C:" or
-// an alternate data stream).
+// "\\server\share"), a ".." component, any ':' (a drive such as "C:" or
+// an alternate data stream), and any control character (NUL included).
 std::string UnsafeRelativePathReason(const std::string& name);
 
 inline bool IsSafeRelativePath(const std::string& name) {

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(PathSafety, RelativeNames) {
-  const std::pair<const char*, bool> cases[] = {
+  const std::pair<std::string, bool> cases[] = {
       {"readme.txt", true},
       {"data\\empty.dat", true},
       {"a/b/c.txt", true},
@@ -24,6 +24,10 @@ TEST(PathSafety, RelativeNames) {
       {"file.txt:stream", false},
       {"a\\\\b", false},
       {"a\\", false},
+      {std::string("a\0b", 3), false},
+      {"a\tb", false},
+      {"a\x1f", false},
+      {"\xe5\xe4\xf6.txt", true},
   };
   for (const auto& [name, safe] : cases) {
     EXPECT_EQ(IsSafeRelativePath(name), safe) << name << ": " << UnsafeRelativePathReason(name);
