@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "memory_stream.h"
 #include "platform/errors.h"
 #include "sys/string_utils.h"
@@ -22,15 +23,6 @@ std::string Counted(const std::string& text) { return Int32(static_cast<int32_t>
 // The two-file example: readme.txt ("hi") and an empty data\empty.dat.
 const std::string kExample = Int32(2) + Counted("readme.txt") + Counted("data\\empty.dat") +
                              Int32(2) + "hi" + Int32(0);
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 TEST(PackageArchive, ReadsTheExampleFrontToBack) {
   MemoryStream archive(kExample + "trailing bytes are never read");

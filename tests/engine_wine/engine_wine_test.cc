@@ -13,6 +13,7 @@
 #include "platform/file_stream.h"
 #include "platform/shell.h"
 #include "sys/shell_unit.h"
+#include "test_util.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ LinkInfo ReadLink(const std::string& link_file) {
   file->Release();
   link->Release();
   return info;
-}
-
-std::string Bytes(const std::string& path) {
-  FileStream in(path, FileMode::kOpenRead);
-  std::string bytes(static_cast<size_t>(in.Size()), '\0');
-  if (!bytes.empty()) in.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
-  return bytes;
 }
 
 TEST(ShellWineTest, ShortcutHoldsTargetWorkingFolderAndOptionalIcon) {
@@ -148,9 +142,9 @@ TEST_F(InstallWineTest, InstallsIntoTheRealStartMenuAndRegistry) {
 
   ASSERT_FALSE(run.failed) << run.message;
   EXPECT_EQ(run.reports, (std::vector<int32_t>{0, 33, 67, 100}));
-  EXPECT_EQ(Bytes(JoinPath(dest_, "tool.exe")), "MZ tool");
-  EXPECT_EQ(Bytes(JoinPath(dest_, "doc\\readme.txt")), "read me");
-  EXPECT_EQ(Bytes(JoinPath(dest_, "doc\\empty.dat")), "");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "tool.exe")), "MZ tool");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "doc\\readme.txt")), "read me");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "doc\\empty.dat")), "");
 
   std::string group_dir = JoinPath(real, kGroup);
   std::string link1 = JoinPath(group_dir, "Tool.lnk");
@@ -162,12 +156,12 @@ TEST_F(InstallWineTest, InstallsIntoTheRealStartMenuAndRegistry) {
   EXPECT_EQ(docs.target, JoinPath(dest_, "doc\\readme.txt"));
   EXPECT_EQ(docs.working_dir, JoinPath(dest_, "doc\\"));
 
-  EXPECT_EQ(Bytes(JoinPath(dest_, "install.log")),
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")),
             Int32Bytes(5) + Counted(kGroup) + Counted(JoinPath(dest_, "tool.exe")) +
                 Counted(JoinPath(dest_, "doc\\readme.txt")) +
                 Counted(JoinPath(dest_, "doc\\empty.dat")) + Counted(link1) + Counted(link2));
   std::string uninstaller = JoinPath(dest_, "uninstall.exe");
-  EXPECT_EQ(Bytes(uninstaller), Bytes(Env::Default().ExePath()));
+  EXPECT_EQ(FileBytes(uninstaller), FileBytes(Env::Default().ExePath()));
   EXPECT_EQ(UninstallValue(kGroup, "DisplayName"), kGroup);
   EXPECT_EQ(UninstallValue(kGroup, "UninstallString"), "\"" + uninstaller + "\"");
 

@@ -8,19 +8,11 @@
 #include "bytes.h"
 #include "platform/env.h"
 #include "platform/errors.h"
+#include "test_util.h"
 #include "test_dir.h"
 #include "test_paths.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(InstallLogTest, WritesTheDocumentedBytes) {
   TestDir dir;

@@ -4,6 +4,7 @@
 
 #include "installer_fixture.h"
 #include "platform/file_stream.h"
+#include "test_util.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ ArchiveFiles NumberedFiles(int count) {
     files.push_back({folder + "f" + std::to_string(i) + ".txt", "body " + std::to_string(i)});
   }
   return files;
-}
-
-std::string FileBytes(const std::string& path) {
-  FileStream in(path, FileMode::kOpenRead);
-  std::string bytes(static_cast<size_t>(in.Size()), '\0');
-  if (!bytes.empty()) in.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
-  return bytes;
 }
 
 TEST_F(InstallerTest, InstallsFilesShortcutsLogAndUninstallEntry) {

@@ -11,20 +11,12 @@
 #include "platform/file_stream.h"
 #include "platform/registry.h"
 #include "sys/string_utils.h"
+#include "test_util.h"
 #include "test_dir.h"
 
 namespace {
 
 std::string Base(const TestDir& dir) { return dir.path().substr(0, dir.path().size() - 1); }
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // Shell Folders of one root: absent, present without "Programs", or with it.
 struct ShellFolders {
@@ -85,13 +77,6 @@ TEST(CreateShortcutTest, AShortcutInAMissingFolderFailsAtSave) {
 }
 
 #ifndef _WIN32
-std::string Bytes(const std::string& path) {
-  FileStream in(path, FileMode::kOpenRead);
-  std::string bytes(static_cast<size_t>(in.Size()), '\0');
-  if (!bytes.empty()) in.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
-  return bytes;
-}
-
 TEST(CreateShortcutTest, WorkingFolderIsTheTargetsFolderAndIconOnlyWhenGiven) {
   struct Case {
     const char* target;
@@ -109,7 +94,7 @@ TEST(CreateShortcutTest, WorkingFolderIsTheTargetsFolderAndIconOnlyWhenGiven) {
     SCOPED_TRACE(c.target);
     std::string link = JoinPath(Base(dir), "Tool.lnk");
     CreateShortcut(c.target, link, c.icon);
-    EXPECT_EQ(Bytes(link), c.expected);
+    EXPECT_EQ(FileBytes(link), c.expected);
   }
 }
 
