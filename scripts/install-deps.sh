@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Quick when everything is there: it only asks dpkg.
+# Quick when everything is there: it only asks dpkg. Recommended packages
+# come along on purpose: Wine needs its fonts, ImageMagick its text fonts.
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
@@ -16,5 +17,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
