@@ -1,6 +1,10 @@
 // A worker thread object: subclasses implement Execute, which runs once on a
 // thread of its own after Start. Terminate only raises the stop flag; the
 // work reads it through Terminated at the places where it can stop.
+//
+// A subclass whose Execute touches its own members calls WaitFor() in its
+// own destructor: by the time the base destructor runs, those members are
+// gone.
 #pragma once
 
 #include <atomic>
@@ -11,7 +15,7 @@ class Thread {
   Thread() = default;
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
-  // Waits for Execute to end: a thread object never outlives its work.
+  // Waits for Execute to end, so no work outlives the object.
   virtual ~Thread() { WaitFor(); }
 
   void Start() {
