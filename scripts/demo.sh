@@ -20,12 +20,12 @@ log() { printf '%s\n' "$*" >&2; }
 
 build_all() {
   log "building (native and win64) in $build"
-  cmake -S "$root" -B "$build/native" >"$build.native-configure.log" 2>&1 ||
-    { cat "$build.native-configure.log"; exit 1; }
+  cmake -S "$root" -B "$build/native" >"$build/native-configure.log" 2>&1 ||
+    { cat "$build/native-configure.log"; exit 1; }
   cmake --build "$build/native" -j2 --target mkpkg >/dev/null
   cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-    -DSETUP_NATIVE_MKPKG="$build/native/bin/mkpkg" >"$build.win64-configure.log" 2>&1 ||
-    { cat "$build.win64-configure.log"; exit 1; }
+    -DSETUP_NATIVE_MKPKG="$build/native/bin/mkpkg" >"$build/win64-configure.log" 2>&1 ||
+    { cat "$build/win64-configure.log"; exit 1; }
   cmake --build "$build/win64" -j2 --target setup wizard_driver >/dev/null
 }
 
