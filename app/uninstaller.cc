@@ -30,16 +30,22 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
     LogClose();
     return false;
   }
-  const std::string install_folder = ExtractFilePath(log_path);
+  Env& env = Env::Default();
+  // Compared in full form: the log may be named by a relative or short
+  // path, while its entries hold the paths the installer built.
+  const std::string log_folder = ExtractFilePath(log_path);
+  const std::string install_folder = env.FullPath(log_folder.empty() ? "." : log_folder);
   const bool own_group = IsOwnGroupName(name);
   const std::string group_folder = own_group ? JoinPath(GetProgramsFolder(), name) : "";
+  const std::string full_group_folder = own_group ? env.FullPath(group_folder) : "";
 
   LogDeleteFilesWhere([&](const std::string& path) {
-    return IsPathInside(path, install_folder) ||
-           (own_group && IsPathInside(path, group_folder));
+    const std::string full = env.FullPath(path);
+    return IsPathInside(full, install_folder) ||
+           (own_group && IsPathInside(full, full_group_folder));
   });
-  Env::Default().RemoveFile(log_path);
-  if (!install_folder.empty()) RemoveEmptyDirs(install_folder);
+  env.RemoveFile(log_path);
+  RemoveEmptyDirs(install_folder);
   if (own_group) {
     RemoveEmptyDirs(group_folder);
     DeleteUninstallKey(name);

@@ -66,6 +66,10 @@ class Env {
   virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
   // The full path of the running program.
   virtual std::string ExePath() = 0;
+  // path made absolute against the current folder, "." and ".." folded, and
+  // on Windows short (8.3) names of existing parts turned into long ones, so
+  // that two spellings of one place compare equal.
+  virtual std::string FullPath(const std::string& path) = 0;
 };
 
 // Creates a folder with all its parents. Raises EInOutError

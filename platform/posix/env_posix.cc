@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/posix/native_path.h"
@@ -153,6 +154,33 @@ class PosixEnv : public Env {
       if (out->Write(buffer, got) != got) return false;
     }
     return out->Close();
+  }
+
+  std::string FullPath(const std::string& path) override {
+    std::string native = NativePath(path);
+    if (native.empty() || native[0] != '/') {
+      char cwd[PATH_MAX];
+      if (!::getcwd(cwd, sizeof cwd)) return path;
+      native = std::string(cwd) + "/" + native;
+    }
+    // Fold "." and ".." lexically, as the Windows call does.
+    std::vector<std::string> parts;
+    size_t start = 1;
+    while (start <= native.size()) {
+      size_t end = native.find('/', start);
+      if (end == std::string::npos) end = native.size();
+      std::string part = native.substr(start, end - start);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = end + 1;
+    }
+    std::string full;
+    for (const std::string& part : parts) full += "/" + part;
+    if (full.empty() || (!native.empty() && native.back() == '/')) full += "/";
+    return full;
   }
 
   std::string ExePath() override {

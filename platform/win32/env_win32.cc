@@ -133,6 +133,17 @@ class Win32Env : public Env {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
   }
 
+  std::string FullPath(const std::string& path) override {
+    char full[MAX_PATH * 4];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return path;
+    char long_form[MAX_PATH * 4];
+    DWORD m = GetLongPathNameA(full, long_form, sizeof long_form);
+    // A path that no longer exists has no long form; its full form serves.
+    if (m == 0 || m >= sizeof long_form) return std::string(full, n);
+    return std::string(long_form, m);
+  }
+
   std::string ExePath() override {
     char buffer[MAX_PATH * 4];
     DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

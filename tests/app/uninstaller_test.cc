@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "install/install_log.h"
@@ -141,6 +142,26 @@ TEST_F(UninstallTest, ForeignGroupNameTouchesNoGroupAndNoKey) {
     EXPECT_TRUE(dir.Exists("programs/Other/keep.lnk"));
     EXPECT_TRUE(UninstallEntryExists("Other"));
   }
+}
+
+// The log named relative to the current folder, or with "." and ".." in
+// its path, still finds its entries, which hold full paths.
+TEST_F(UninstallTest, OtherSpellingsOfTheLogPathFindTheEntries) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string spellings[] = {Win("app/install.log"), Win("./app/../app/install.log"),
+                                   dir.path() + Win("app/docs/../install.log")};
+  for (const std::string& log : spellings) {
+    SCOPED_TRACE(log);
+    dir.Write("app/readme.txt", "x");
+    dir.Write("programs/Sample Tools/Read me.lnk", "x");
+    WriteLog("Sample Tools", {"app/readme.txt", "programs/Sample Tools/Read me.lnk"});
+    EXPECT_TRUE(UninstallFromLog(log, [](const std::string&) { return true; }));
+    EXPECT_FALSE(dir.Exists("app/readme.txt"));
+    EXPECT_FALSE(dir.Exists("app/install.log"));
+    EXPECT_FALSE(dir.Exists("programs/Sample Tools/Read me.lnk"));
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST_F(UninstallTest, MissingLogIsReportedBeforeAsking) {
