@@ -6,7 +6,6 @@
 #include "app/self_delete.h"
 #include "app/uninstaller.h"
 #include "platform/env.h"
-#include "platform/shell.h"
 #include "sys/string_utils.h"
 
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -388,7 +387,7 @@ void TSetupForm::Button4Click() {
 }
 
 void TSetupForm::Button3Click() {
-  std::string folder = PickFolder("", handle_);
+  std::string folder = BrowseForFolder("", handle_);
   if (!folder.empty()) SetCaption(Edit1, folder);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/env.h"
+#include "platform/shell.h"
 
 std::string ReplaceAll(const std::string& text, const std::string& pattern,
                        const std::string& replacement) {
@@ -91,4 +92,8 @@ void WriteCountedString(Stream& stream, const std::string& text) {
 void WriteTextLine(const std::string& text, Stream& stream) {
   stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
   stream.WriteBuffer("\r\n", 2);
+}
+
+std::string BrowseForFolder(const std::string& title, void* owner) {
+  return PickFolder(title, owner);
 }

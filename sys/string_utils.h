@@ -37,3 +37,8 @@ void WriteInt32(Stream& stream, int32_t value);
 
 // The text's bytes followed by CR LF.
 void WriteTextLine(const std::string& text, Stream& stream);
+
+// Asks the user for a file-system folder with the shell's folder picker,
+// title as its instruction text, owner (a window handle) as its owner.
+// "" when the user cancels or the choice has no file-system path.
+std::string BrowseForFolder(const std::string& title, void* owner);
