@@ -22,14 +22,6 @@
 
 namespace {
 
-#define CHECK(cond)                                                \
-  do {                                                             \
-    if (!(cond)) {                                                 \
-      std::fprintf(stderr, "%s:%d: CHECK failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                \
-    }                                                              \
-  } while (0)
-
 struct Contents {
   StringList names;
   std::vector<std::string> bodies;

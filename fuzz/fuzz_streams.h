@@ -3,11 +3,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/stream.h"
+
+// A failed check aborts, which the fuzzer reports with the input.
+#define CHECK(cond)                                                                   \
+  do {                                                                                \
+    if (!(cond)) {                                                                    \
+      std::fprintf(stderr, "%s:%d: CHECK failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                   \
+    }                                                                                 \
+  } while (0)
 
 // Hands out the coded bytes at most chunk bytes per Read, so the decoder
 // meets short reads, and fails with EReadError "source gone" once fail_after

@@ -26,14 +26,6 @@ namespace {
 
 constexpr size_t kControlBytes = 6;
 
-#define CHECK(cond)                                                \
-  do {                                                             \
-    if (!(cond)) {                                                 \
-      std::fprintf(stderr, "%s:%d: CHECK failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                \
-    }                                                              \
-  } while (0)
-
 int32_t ReadSize(uint8_t b) {
   if (b < 200) return b;
   if (b < 255) return (b - 200) * 97;
