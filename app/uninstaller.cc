@@ -1,26 +1,12 @@
 #include "app/uninstaller.h"
 
 #include "install/install_log.h"
+#include "install/uninstall_entry.h"
 #include "platform/env.h"
-#include "platform/registry.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
 #include "sys/shell_unit.h"
 #include "sys/string_utils.h"
-
-namespace {
-
-// Registry failures here are passed over: the key may already be gone, or
-// the account may not write HKEY_LOCAL_MACHINE; the files are what matters.
-void DeleteUninstallKey(const std::string& name) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
-  for (const char* key : {"Software", "Microsoft", "Windows", "CurrentVersion", "Uninstall"}) {
-    if (!registry.OpenKey(key, true)) return;
-  }
-  registry.DeleteKey(name);
-}
-
-}  // namespace
 
 bool IsOwnGroupName(const std::string& name) { return IsSafeRelativePath(name); }
 
@@ -48,7 +34,9 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
   RemoveEmptyDirs(install_folder);
   if (own_group) {
     RemoveEmptyDirs(group_folder);
-    DeleteUninstallKey(name);
+    // The path to the Uninstall key is created where missing, as the
+    // registry object does when it opens it; only the entry is deleted.
+    DeleteUninstallEntry(name, true);
   }
   return true;
 }

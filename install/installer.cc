@@ -5,6 +5,7 @@
 
 #include "install/install_log.h"
 #include "install/package_archive.h"
+#include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
@@ -16,26 +17,6 @@
 #include "sys/string_utils.h"
 
 namespace {
-
-const char* const kUninstallPath[] = {"Software", "Microsoft", "Windows", "CurrentVersion",
-                                      "Uninstall"};
-
-// Opens the Uninstall key in registry; with create, missing keys are made.
-bool OpenUninstallKey(Registry& registry, bool create) {
-  bool opened = true;
-  for (const char* name : kUninstallPath) opened = registry.OpenKey(name, create);
-  return opened;
-}
-
-bool UninstallKeyExists(const std::string& group) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
-  return OpenUninstallKey(registry, false) && registry.OpenKey(group, false);
-}
-
-void DeleteUninstallKey(const std::string& group) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
-  if (OpenUninstallKey(registry, false)) registry.DeleteKey(group);
-}
 
 std::string ParentFolder(const std::string& dir) {
   size_t cut = dir.find_last_of("\\/");
@@ -187,7 +168,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   // then points at a missing file, which Windows shows as such.
   env.CopyFileTo(env.ExePath(), uninstaller_path_);
 
-  made_uninstall_key_ = !UninstallKeyExists(Item.Info.PGroup);
+  made_uninstall_key_ = !UninstallEntryExists(Item.Info.PGroup);
   Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
   OpenUninstallKey(registry, true);
   registry.OpenKey(Item.Info.PGroup, true);
@@ -225,7 +206,7 @@ void Installer::UndoAfterFailure() {
   if (!uninstaller_path_.empty()) env.RemoveFile(uninstaller_path_);
   if (made_uninstall_key_) {
     try {
-      DeleteUninstallKey(Item.Info.PGroup);
+      DeleteUninstallEntry(Item.Info.PGroup, false);
     } catch (const std::exception&) {
       // A key we could not delete is one we could not have written either.
     }
