@@ -32,16 +32,6 @@ void FillRandom(Generator& gen, uint8_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
-constexpr size_t kMaxPacket = 127;
-constexpr size_t kMinRun = 3;
-
-size_t RunLength(const std::string& data, size_t at) {
-  size_t end = std::min(data.size(), at + kMaxPacket);
-  size_t i = at + 1;
-  while (i < end && data[i] == data[at]) ++i;
-  return i - at;
-}
-
 }  // namespace
 
 void FillMixedContent(uint8_t* out, size_t size, uint64_t variant) {
@@ -64,25 +54,4 @@ std::string MixedContent(size_t size, uint64_t variant) {
   std::string out(size, '\0');
   FillMixedContent(reinterpret_cast<uint8_t*>(&out[0]), size, variant);
   return out;
-}
-
-std::string RleEncode(const std::string& data) {
-  std::string coded;
-  coded.reserve(data.size() + data.size() / kMaxPacket + 16);
-  size_t at = 0;
-  while (at < data.size()) {
-    size_t run = RunLength(data, at);
-    if (run >= kMinRun) {
-      coded.push_back(static_cast<char>(0x80 | run));
-      coded.push_back(data[at]);
-      at += run;
-      continue;
-    }
-    size_t end = at;
-    while (end < data.size() && end - at < kMaxPacket && RunLength(data, end) < kMinRun) ++end;
-    coded.push_back(static_cast<char>(end - at));
-    coded.append(data, at, end - at);
-    at = end;
-  }
-  return coded;
 }

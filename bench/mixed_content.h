@@ -1,6 +1,5 @@
 // Test data for the benchmarks: byte streams that look like package content
-// (long runs beside incompressible stretches) and a plain run-length coder
-// for them. The same variant gives the same bytes on every machine and
+// (long runs beside incompressible stretches). The same variant gives the same bytes on every machine and
 // every run, so figures from different days compare.
 #pragma once
 
@@ -12,8 +11,3 @@
 // stretches of random bytes (1 to 400 long).
 void FillMixedContent(uint8_t* out, size_t size, uint64_t variant);
 std::string MixedContent(size_t size, uint64_t variant);
-
-// Codes data in the archive's run-length format: repeat packets for runs of
-// three or more equal bytes, literal packets for the rest, never a packet of
-// count 0.
-std::string RleEncode(const std::string& data);

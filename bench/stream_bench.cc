@@ -17,6 +17,7 @@
 #include "bench/mixed_content.h"
 #include "stream/ring_buffer.h"
 #include "stream/stream_rle.h"
+#include "tools/mkpkg/rle_encoder.h"
 
 namespace {
 
@@ -42,6 +43,27 @@ class BorrowedBytes : public Stream {
   size_t pos_ = 0;
 };
 
+// Collects what is written to it.
+class StringSink : public Stream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (count > 0) bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    return count;
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+  std::string bytes;
+};
+
+// Coded as mkpkg codes package content.
+std::string Encode(const std::string& plain) {
+  StringSink sink;
+  RleEncodeStream encoder(sink);
+  encoder.WriteBuffer(plain.data(), static_cast<int32_t>(plain.size()));
+  encoder.Finish();
+  return sink.bytes;
+}
+
 struct Corpus {
   std::string plain;
   std::string coded;
@@ -51,7 +73,7 @@ const Corpus& TheCorpus() {
   static const Corpus* corpus = [] {
     auto* c = new Corpus;
     c->plain = MixedContent(kDecodedSize, 1);
-    c->coded = RleEncode(c->plain);
+    c->coded = Encode(c->plain);
     return c;
   }();
   return *corpus;
