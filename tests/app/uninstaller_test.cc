@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/install_log.h"
+#include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -13,22 +14,11 @@
 
 namespace {
 
-const char* const kUninstallPath[] = {"Software", "Microsoft", "Windows", "CurrentVersion",
-                                      "Uninstall"};
-
 void AddUninstallEntry(const std::string& name) {
   Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
-  for (const char* key : kUninstallPath) ASSERT_TRUE(registry.OpenKey(key, true));
+  ASSERT_TRUE(OpenUninstallKey(registry, true));
   ASSERT_TRUE(registry.OpenKey(name, true));
   registry.WriteString("DisplayName", name);
-}
-
-bool UninstallEntryExists(const std::string& name) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
-  for (const char* key : kUninstallPath) {
-    if (!registry.OpenKey(key, false)) return false;
-  }
-  return registry.OpenKey(name, false);
 }
 
 void SetProgramsFolder(const std::string& folder) {
