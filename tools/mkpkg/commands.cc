@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "install/archive_checksum.h"
 #include "install/package_archive.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -103,6 +104,9 @@ void Extract(Context& c) {
 }
 
 void Verify(Context& c) {
+  // The checksum first: a damaged archive is reported as such, whatever its
+  // layout would make of the damage.
+  const bool sealed = VerifyArchiveChecksum(c.operands[0]) == ArchiveChecksum::kIntact;
   auto archive = OpenArchive(c.operands[0]);
   StringList names;
   ReadFileList(names, *archive);
@@ -118,10 +122,14 @@ void Verify(Context& c) {
     }
     bytes += size;
   }
-  c.out << "OK: " << names.size() << " files, " << bytes << " bytes\n";
+  c.out << "OK: " << names.size() << " files, " << bytes << " bytes\n"
+        << (sealed ? "checksum: intact" : "checksum: none (an archive made before checksums)")
+        << "\n";
   char extra[4096];
   int64_t trailing = 0;
   for (int32_t n; (n = archive->Read(extra, sizeof extra)) > 0;) trailing += n;
+  // The checksum packet decodes to bytes after the last body.
+  if (sealed) trailing -= kChecksumPacketSize - 1;
   if (trailing > 0) {
     c.out << "note: " << trailing << " decoded bytes follow the last body; they are never read\n";
   }
@@ -182,9 +190,11 @@ const std::map<std::string, Verb>& Verbs() {
         Extract}},
       {"verify",
        {"ARCHIVE", 1,
-        "Decodes all of ARCHIVE and checks its layout: the name table, that every\n"
-        "name is safe, and that every body is complete. Prints the file and byte\n"
-        "counts, and notes data after the last body.\n",
+        "Checks ARCHIVE's checksum, then decodes all of it and checks its layout:\n"
+        "the name table, that every name is safe, and that every body is complete.\n"
+        "Prints the file and byte counts and whether a checksum was there, and notes\n"
+        "data after the last body. A damaged archive fails with\n"
+        "\"the archive ARCHIVE is damaged\".\n",
         Verify}},
       {"encode",
        {"IN OUT", 2,
