@@ -13,6 +13,8 @@
 #include "stream/stream_rle.h"
 #include "sys/string_utils.h"
 #include "tools/mkpkg/file_tree.h"
+#include "tools/mkpkg/medium_builder.h"
+#include "tools/mkpkg/medium_check.h"
 #include "tools/mkpkg/package_writer.h"
 #include "tools/mkpkg/progress_bar.h"
 #include "tools/mkpkg/rle_encoder.h"
@@ -23,6 +25,7 @@ constexpr int32_t kChunk = 1 << 20;
 
 struct Context {
   const std::vector<std::string>& operands;
+  std::string option;  // the value of the verb's option, "" when not given
   std::ostream& out;
   std::ostream& err;
   bool show_progress;
@@ -33,6 +36,7 @@ struct Verb {
   size_t operand_count;
   const char* help;
   std::function<void(Context&)> run;
+  const char* option = nullptr;  // the one option the verb takes, "--name VALUE"
 };
 
 // Removes a half-written output when the work behind it failed, so that no
@@ -171,6 +175,23 @@ void Decode(Context& c) {
   guard.Keep();
 }
 
+void Check(Context& c) {
+  const std::string& dir = c.operands[0];
+  if (!Env::Default().DirectoryExists(dir)) throw Exception("Folder not found: " + dir);
+  std::vector<MediumProblem> problems = CheckMedium(dir);
+  for (const MediumProblem& p : problems) c.out << p.Line() << "\n";
+  if (!problems.empty()) {
+    throw Exception(std::to_string(problems.size()) + " problem" +
+                    (problems.size() == 1 ? "" : "s") + " in the medium " + dir);
+  }
+  c.out << "OK: " << dir << "\n";
+}
+
+void Medium(Context& c) {
+  BuildMedium(c.operands[0], c.operands[1], c.option);
+  c.out << "medium written to " << c.operands[1] << "\n";
+}
+
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {
       {"pack",
@@ -200,6 +221,25 @@ const std::map<std::string, Verb>& Verbs() {
        {"IN OUT", 2,
         "Run-length codes the file IN into OUT, as short as the coding allows.\n", Encode}},
       {"decode", {"IN OUT", 2, "Decodes the run-length coded file IN into OUT.\n", Decode}},
+      {"check",
+       {"MEDIUM_DIR", 1,
+        "Checks a medium folder the way setup will read it, and prints one line per\n"
+        "problem, naming the file and the key: setup.exe or setup.ini missing, a\n"
+        "wizard text missing, application INI files missing, [data] keys missing or\n"
+        "unsafe, archives missing, damaged or unreadable, a [links] count that is not\n"
+        "a number or does not match the numbered keys, a shortcut target that the\n"
+        "archive does not contain, an unsafe shortcut name, a logo.bmp that is not a\n"
+        "readable bitmap. Exit status 1 when there is any problem.\n",
+        Check}},
+      {"medium",
+       {"DESCRIPTION OUT_DIR", 2,
+        "Builds a complete medium in OUT_DIR (new or empty) from a description file:\n"
+        "setup.exe, setup.ini, one INI file and one archive per application, and the\n"
+        "logo. Everything is checked before anything is written; the result is then\n"
+        "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
+        "instead of the description's [setup] program. The description's format is\n"
+        "in the README (\"Making a medium\").\n",
+        Medium, "--setup"}},
   };
   return verbs;
 }
@@ -208,7 +248,8 @@ void PrintUsage(std::ostream& s) {
   s << "usage: mkpkg VERB OPERANDS...\n"
        "Builds and inspects the package archives that setup installs.\n\n";
   for (const auto& [name, verb] : Verbs()) {
-    s << "  mkpkg " << name << " " << verb.operands << "\n";
+    s << "  mkpkg " << name << " " << (verb.option ? std::string("[") + verb.option + " PATH] " : "")
+      << verb.operands << "\n";
   }
   s << "\n'mkpkg VERB --help' explains one verb. Exit status: 0 done, 1 failed, 2 bad usage.\n";
 }
@@ -235,6 +276,23 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   const Verb& verb = found->second;
   std::vector<std::string> operands(args.begin() + 1, args.end());
+  std::string option;
+  if (verb.option) {
+    const std::string name = verb.option;
+    for (size_t k = 0; k < operands.size(); ++k) {
+      if (operands[k] == name && k + 1 < operands.size()) {
+        option = operands[k + 1];
+        operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(k),
+                       operands.begin() + static_cast<std::ptrdiff_t>(k + 2));
+        break;
+      }
+      if (operands[k].compare(0, name.size() + 1, name + "=") == 0) {
+        option = operands[k].substr(name.size() + 1);
+        operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(k));
+        break;
+      }
+    }
+  }
   if (std::any_of(operands.begin(), operands.end(), IsHelp)) {
     out << "usage: mkpkg " << args[0] << " " << verb.operands << "\n\n" << verb.help;
     return kExitOk;
@@ -245,7 +303,7 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << "usage: mkpkg " << args[0] << " " << verb.operands << "\n";
     return kExitUsage;
   }
-  Context context{operands, out, err, show_progress};
+  Context context{operands, option, out, err, show_progress};
   try {
     verb.run(context);
   } catch (const std::exception& e) {
