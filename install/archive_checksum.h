@@ -43,7 +43,10 @@ class HashingStream : public Stream {
   int64_t Seek(int64_t, SeekOrigin) override { return 0; }
 
   int64_t written() const { return written_; }
-  // Writes the checksum packet for everything written so far to `out`.
+  // The digest of everything written so far; call once, then write no more.
+  Sha256::Digest Finish() { return hash_.Finish(); }
+  // Writes the checksum packet for everything written so far to `out`
+  // (instead of Finish).
   void WriteChecksumPacket();
 
  private:

@@ -12,6 +12,7 @@
 #include "platform/file_stream.h"
 #include "stream/stream_rle.h"
 #include "sys/string_utils.h"
+#include "tools/mkpkg/bundle_writer.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_builder.h"
 #include "tools/mkpkg/medium_check.h"
@@ -192,6 +193,11 @@ void Medium(Context& c) {
   c.out << "medium written to " << c.operands[1] << "\n";
 }
 
+void Bundle(Context& c) {
+  WriteBundle(c.operands[0], c.operands[1], c.option);
+  c.out << "bundle written to " << c.operands[1] << "\n";
+}
+
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {
       {"pack",
@@ -240,6 +246,15 @@ const std::map<std::string, Verb>& Verbs() {
         "instead of the description's [setup] program. The description's format is\n"
         "in the README (\"Making a medium\").\n",
         Medium, "--setup"}},
+      {"bundle",
+       {"MEDIUM_DIR OUT.exe", 2,
+        "Writes one executable: setup.exe with every other file of MEDIUM_DIR\n"
+        "appended as a checksummed archive. Run, it unpacks the medium into a fresh\n"
+        "temporary folder, runs the wizard from there and removes the folder at the\n"
+        "end. The medium is checked first, as 'mkpkg check' does. --setup PATH takes\n"
+        "the program from PATH instead of MEDIUM_DIR\\setup.exe. Sign the bundle, not\n"
+        "the program: a signed program is refused.\n",
+        Bundle, "--setup"}},
   };
   return verbs;
 }
