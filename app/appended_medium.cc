@@ -177,6 +177,18 @@ StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMediu
   return written;
 }
 
+std::string CommandLineTail(const std::string& command_line) {
+  size_t end;
+  if (!command_line.empty() && command_line[0] == '"') {
+    end = command_line.find('"', 1);
+    end = end == std::string::npos ? command_line.size() : end + 1;
+  } else {
+    end = command_line.find_first_of(" \t");
+    if (end == std::string::npos) end = command_line.size();
+  }
+  return command_line.substr(end);
+}
+
 void RemoveUnpackedMedium(const std::string& folder, const StringList& names) {
   Env& env = Env::Default();
   for (const std::string& name : names) env.RemoveFile(JoinPath(folder, name));

@@ -61,6 +61,12 @@ void CopyFilePrefix(const std::string& from, int64_t length, const std::string& 
 StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMedium& medium,
                                 const std::string& folder);
 
+// What follows the program's name in a command line, unchanged (the blank
+// that separates it included), so that it can be passed on whole: the name
+// runs to its closing quote when it begins with one, else to the first
+// blank or tab.
+std::string CommandLineTail(const std::string& command_line);
+
 // Removes the named files below folder, then the folders left empty,
 // folder itself included. Never raises.
 void RemoveUnpackedMedium(const std::string& folder, const StringList& names);

@@ -230,4 +230,19 @@ TEST(Bundle, RefusesWhatWouldNotMakeAWorkingBundle) {
   EXPECT_FALSE(Env::Default().FileExists(f.dir.path() + "x.exe"));
 }
 
+TEST(Bundle, CommandLineTailIsPassedOnUnchanged) {
+  const struct {
+    const char* line;
+    const char* tail;
+  } cases[] = {
+      {"setup.exe", ""},
+      {"setup.exe /uninstall \"C:\\a b\\install.log\"", " /uninstall \"C:\\a b\\install.log\""},
+      {"\"C:\\My Media\\setup.exe\" /x", " /x"},
+      {"\"C:\\My Media\\setup.exe\"", ""},
+      {"\"unclosed quote", ""},
+      {"setup.exe\t  two  blanks", "\t  two  blanks"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandLineTail(c.line), c.tail) << c.line;
+}
+
 }  // namespace
