@@ -87,6 +87,8 @@ void List(Context& c) {
 }
 
 void Extract(Context& c) {
+  // As the installer does: a damaged archive writes nothing.
+  VerifyArchiveChecksum(c.operands[0]);
   auto archive = OpenArchive(c.operands[0]);
   const std::string& dest = c.operands[1];
   StringList names;
@@ -212,8 +214,8 @@ const std::map<std::string, Verb>& Verbs() {
       {"extract",
        {"ARCHIVE DEST_DIR", 2,
         "Writes every file of ARCHIVE below DEST_DIR, creating folders as needed and\n"
-        "replacing existing files. An archive with an unsafe name is refused before\n"
-        "anything is written.\n",
+        "replacing existing files. An archive with an unsafe name, or a damaged one\n"
+        "(its checksum does not match), is refused before anything is written.\n",
         Extract}},
       {"verify",
        {"ARCHIVE", 1,
