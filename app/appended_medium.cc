@@ -124,7 +124,7 @@ bool FindAppendedMedium(const std::string& exe_path, AppendedMedium* found) {
   }
   std::string padding = ReadAt(file, offset + length, trailer_at - (offset + length));
   file.SetPosition(offset);
-  const Sha256::Digest digest = HashBytes(file, length);
+  const Crc64::Digest digest = HashBytes(file, length);
   const std::string expected =
       BundleTrailer(offset, length, std::string(digest.begin(), digest.end()));
   if (trailer != expected || padding.find_first_not_of('\0') != std::string::npos) {

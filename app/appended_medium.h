@@ -3,12 +3,12 @@
 // `mkpkg bundle` writes the program's own bytes, then the medium's files
 // (every file of the medium folder but setup.exe) as one package archive
 // with its checksum packet, then zero to seven zero bytes so that the file
-// ends on a multiple of 8, then a trailer of 64 bytes:
+// ends on a multiple of 8, then a trailer of 40 bytes:
 //
 //   marker (8 bytes)           kBundleMarker
 //   payload offset (int64 LE)  where the archive begins
 //   payload length (int64 LE)  its length
-//   SHA-256 (32 bytes)         of the archive's bytes
+//   CRC-64 (8 bytes)           of the archive's bytes
 //   marker (8 bytes)           kBundleMarker again
 //
 // The trailer ends where the file ends; in a file signed afterwards it ends
@@ -25,7 +25,7 @@
 #include "config/comma_text.h"
 
 inline constexpr char kBundleMarker[9] = "MEDIUM\x1a\x04";
-inline constexpr int64_t kBundleTrailerSize = 64;
+inline constexpr int64_t kBundleTrailerSize = 40;
 
 struct AppendedMedium {
   int64_t offset = 0;  // of the archive in the program file

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr uint8_t kPacketControl = 0x38;  // literal, 56 bytes
+constexpr uint8_t kPacketControl = 0x20;  // literal, 32 bytes
 constexpr size_t kMarkerSize = 8;
 constexpr size_t kFirstMarker = 1;
 constexpr size_t kCovered = kFirstMarker + kMarkerSize;
 constexpr size_t kDigest = kCovered + 8;
-constexpr size_t kSecondMarker = kDigest + 32;
+constexpr size_t kSecondMarker = kDigest + sizeof(Crc64::Digest);
 static_assert(kSecondMarker + kMarkerSize == kChecksumPacketSize, "packet layout");
 static_assert(kPacketControl == kChecksumPacketSize - 1, "control byte counts the packet");
 
@@ -24,7 +24,7 @@ bool MarkerAt(const std::string& packet, size_t at) {
 
 }  // namespace
 
-std::string ChecksumPacket(int64_t covered, const Sha256::Digest& digest) {
+std::string ChecksumPacket(int64_t covered, const Crc64::Digest& digest) {
   std::string packet(1, static_cast<char>(kPacketControl));
   packet.append(kChecksumMarker, kMarkerSize);
   for (int i = 0; i < 8; ++i) packet += static_cast<char>(static_cast<uint64_t>(covered) >> (8 * i));
@@ -47,8 +47,8 @@ void HashingStream::WriteChecksumPacket() {
   out_.WriteBuffer(packet.data(), static_cast<int32_t>(packet.size()));
 }
 
-Sha256::Digest HashBytes(Stream& source, int64_t length) {
-  Sha256 hash;
+Crc64::Digest HashBytes(Stream& source, int64_t length) {
+  Crc64 hash;
   std::vector<char> buffer(1 << 16);
   for (int64_t left = length; left > 0;) {
     auto n = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));

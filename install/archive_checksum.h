@@ -4,17 +4,17 @@
 // The checksum is one literal packet appended to the coded file, after the
 // packets of the layout:
 //
-//   0x38                      control byte: a literal packet of 56 bytes
+//   0x20                      control byte: a literal packet of 32 bytes
 //   marker (8 bytes)          kChecksumMarker
 //   covered (int64 LE)        the coded bytes before this packet
-//   SHA-256 (32 bytes)        of those coded bytes
+//   CRC-64 (8 bytes)          of those coded bytes (sys/crc64.h)
 //   marker (8 bytes)          kChecksumMarker again
 //
-// Decoded, these 56 bytes follow the last body, where no reader of the
+// Decoded, these 32 bytes follow the last body, where no reader of the
 // layout ever looks, so readers that know nothing of the checksum read such
 // an archive as before.
 //
-// The packet sits at a fixed place, the last 57 bytes of the file. An
+// The packet sits at a fixed place, the last 33 bytes of the file. An
 // archive is taken to carry a checksum when EITHER copy of the marker is in
 // its place, and then everything must match: a damaged byte can spoil one
 // copy but not both, so it never turns a checked archive into one that
@@ -26,13 +26,13 @@
 #include <string>
 
 #include "platform/stream.h"
-#include "sys/sha256.h"
+#include "sys/crc64.h"
 
-inline constexpr char kChecksumMarker[9] = "PKGSHA2\x1a";
-inline constexpr int64_t kChecksumPacketSize = 57;
+inline constexpr char kChecksumMarker[9] = "PKGCRC8\x1a";
+inline constexpr int64_t kChecksumPacketSize = 33;
 
 // The packet that seals `covered` coded bytes with this digest.
-std::string ChecksumPacket(int64_t covered, const Sha256::Digest& digest);
+std::string ChecksumPacket(int64_t covered, const Crc64::Digest& digest);
 
 // Passes every write on to `out` and hashes what `out` took.
 class HashingStream : public Stream {
@@ -44,19 +44,19 @@ class HashingStream : public Stream {
 
   int64_t written() const { return written_; }
   // The digest of everything written so far; call once, then write no more.
-  Sha256::Digest Finish() { return hash_.Finish(); }
+  Crc64::Digest Finish() { return hash_.Finish(); }
   // Writes the checksum packet for everything written so far to `out`
   // (instead of Finish).
   void WriteChecksumPacket();
 
  private:
   Stream& out_;
-  Sha256 hash_;
+  Crc64 hash_;
   int64_t written_ = 0;
 };
 
 // Hashes the next `length` bytes of source; EReadError when it ends early.
-Sha256::Digest HashBytes(Stream& source, int64_t length);
+Crc64::Digest HashBytes(Stream& source, int64_t length);
 
 enum class ArchiveChecksum {
   kAbsent,  // no checksum at all: an archive made before checksums

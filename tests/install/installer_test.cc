@@ -14,7 +14,7 @@ using Reports = std::vector<int32_t>;
 // Coded archive bytes followed by the checksum packet mkpkg writes.
 std::string Sealed(const std::string& coded) {
   return coded + ChecksumPacket(static_cast<int64_t>(coded.size()),
-                                Sha256::Of(coded.data(), coded.size()));
+                                Crc64::Of(coded.data(), coded.size()));
 }
 
 ArchiveFiles NumberedFiles(int count) {

@@ -162,10 +162,10 @@ TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
 // A payload built by hand: the program, a sealed archive, the trailer.
 std::string HandBundle(const std::string& layout_coded) {
   std::string archive = layout_coded + ChecksumPacket(static_cast<int64_t>(layout_coded.size()),
-                                                      Sha256::Of(layout_coded.data(), layout_coded.size()));
+                                                      Crc64::Of(layout_coded.data(), layout_coded.size()));
   std::string program = FakeProgram();
   std::string pad((8 - (program.size() + archive.size() + kBundleTrailerSize) % 8) % 8, '\0');
-  Sha256::Digest d = Sha256::Of(archive.data(), archive.size());
+  Crc64::Digest d = Crc64::Of(archive.data(), archive.size());
   return program + archive + pad +
          BundleTrailer(static_cast<int64_t>(program.size()), static_cast<int64_t>(archive.size()),
                        std::string(d.begin(), d.end()));

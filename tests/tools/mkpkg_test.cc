@@ -105,6 +105,9 @@ TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
     Result bad = Mkpkg({"verify", archive});
     EXPECT_EQ(bad.status, kExitFailure) << "byte " << at;
     EXPECT_EQ(bad.err, "mkpkg: the archive " + archive + " is damaged\n") << "byte " << at;
+    Result extracted = Mkpkg({"extract", archive, dir.path() + "out"});
+    EXPECT_EQ(extracted.status, kExitFailure) << "byte " << at;
+    EXPECT_FALSE(dir.Exists("out")) << "byte " << at;
   }
 }
 

@@ -86,7 +86,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   HashingStream payload(out);
   WritePackage(medium_dir, names, payload);
   const int64_t length = payload.written();
-  const Sha256::Digest digest = payload.Finish();
+  const Crc64::Digest digest = payload.Finish();
   // The file ends on a multiple of 8, where signing puts the certificate
   // table without padding of its own.
   const int64_t end = offset + length + kBundleTrailerSize;
