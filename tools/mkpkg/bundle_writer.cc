@@ -21,15 +21,18 @@ bool IsSetupExe(const std::string& name) {
 }
 
 void CheckProgram(const std::string& program) {
+  int64_t size;
   {
+    // Closed before the next look: files are opened without sharing.
     FileStream file(program, FileMode::kOpenRead);
     char head[2] = {0, 0};
     if (file.Read(head, 2) != 2 || head[0] != 'M' || head[1] != 'Z') {
       throw Exception(program + " is not a Windows program");
     }
-    if (BundleEnd(program) != file.Size()) {
-      throw Exception(program + " is signed; bundle the unsigned program, then sign the bundle");
-    }
+    size = file.Size();
+  }
+  if (BundleEnd(program) != size) {
+    throw Exception(program + " is signed; bundle the unsigned program, then sign the bundle");
   }
   AppendedMedium medium;
   if (FindAppendedMedium(program, &medium)) {
