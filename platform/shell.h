@@ -1,7 +1,8 @@
-// The shell services of the platform. On Windows: the shell link object, the
-// system's Windows directory, short (8.3) paths and the folder picker. On
-// POSIX systems: stand-ins good enough for native tests of the code above
-// them (a shortcut becomes a small text file naming its target).
+// The shell services of the platform. On Windows (platform/win32): the shell
+// link object, the system's Windows directory, short (8.3) paths and the
+// folder picker. Elsewhere fakes (platform/fake) good enough for native
+// tests of the code above them (a shortcut becomes a small text file naming
+// its target); the "POSIX:" notes below describe them.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
-// An in-memory registry for POSIX builds: one tree per root, shared by the
-// whole process and guarded by a lock, so native tests can exercise code that
-// keeps data in the registry.
+// A fake registry for builds without one: an in-memory tree per root,
+// shared by the whole process and guarded by a lock, so that native tests
+// can exercise code that keeps data in the registry. Nothing is persisted.
 #include <map>
 #include <mutex>
 

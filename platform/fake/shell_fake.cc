@@ -1,5 +1,6 @@
-// POSIX stand-ins for the shell: enough for native tests of the code above.
-// A shortcut is a small text file naming its target, working folder and icon.
+// Stand-ins for the shell on builds without one: enough for native tests of
+// the code above. A shortcut is a small text file naming its target, working
+// folder and icon.
 #include <cstdlib>
 #include <memory>
 #include <string>
