@@ -1,5 +1,6 @@
 #include "app/run_mode.h"
 
+#include "platform/names.h"
 #include "sys/string_utils.h"
 
 namespace {
@@ -7,13 +8,6 @@ namespace {
 bool IsBlank(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u >= 1 && u <= 32;
-}
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/names.h"
 #include "platform/win32/scoped_win.h"
 
 namespace {
@@ -87,8 +88,7 @@ class Win32Env : public Env {
   }
 
   bool CreateDirectories(const std::string& path) override {
-    std::string dir = path;
-    while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    std::string dir = WithoutTrailingSeparators(path);
     if (dir.empty()) return false;
     if (DirectoryExists(dir)) return true;
     size_t cut = dir.find_last_of("\\/:");
