@@ -9,8 +9,9 @@
 #include "app/self_delete.h"
 #include "app/uninstaller.h"
 #include "platform/env.h"
+#include "platform/shell.h"
 #include "platform/win32/scoped_win.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam);

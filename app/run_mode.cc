@@ -1,7 +1,7 @@
 #include "app/run_mode.h"
 
 #include "platform/names.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "stream/stream_rle.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
+#include "sys/path_utils.h"
 #include "sys/shell_unit.h"
-#include "sys/string_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 #include "sys/path_safety.h"
-#include "sys/string_utils.h"
+#include "sys/stream_io.h"
 
 void ReadFileList(StringList& list, Stream& stream) {
   int32_t count = ReadInt32(stream);

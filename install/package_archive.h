@@ -9,7 +9,7 @@
 // "Stream read error".
 #pragma once
 
-#include "config/comma_text.h"
+#include "sys/string_list.h"
 #include "platform/stream.h"
 
 // Reads the file count and the name table, appending the names to list in

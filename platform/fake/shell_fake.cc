@@ -31,11 +31,11 @@ ShellLinkStep WriteShellLink(const std::string& target, const std::string& worki
   return ShellLinkStep::kNone;
 }
 
-std::string WindowsDirectory() {
+std::string GetWindowsDir() {
   const char* dir = std::getenv("SETUP_WINDOWS_DIR");
   return dir && *dir ? dir : "/tmp";
 }
 
 std::string ShortPath(const std::string& path) { return path; }
 
-std::string PickFolder(const std::string&, void*) { return std::string(); }
+std::string BrowseForFolder(const std::string&, void*) { return std::string(); }

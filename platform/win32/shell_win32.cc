@@ -47,7 +47,7 @@ ShellLinkStep WriteShellLink(const std::string& target, const std::string& worki
   return ShellLinkStep::kNone;
 }
 
-std::string WindowsDirectory() {
+std::string GetWindowsDir() {
   char buffer[kBufferSize] = {0};
   UINT n = GetWindowsDirectoryA(buffer, kBufferSize);
   if (n == 0 || n >= static_cast<UINT>(kBufferSize)) return std::string();
@@ -61,7 +61,7 @@ std::string ShortPath(const std::string& path) {
   return std::string(buffer);
 }
 
-std::string PickFolder(const std::string& title, void* owner) {
+std::string BrowseForFolder(const std::string& title, void* owner) {
   // The picker is a COM client; the window thread may not have COM yet.
   CoInitialize(nullptr);
 

@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "stream/stream_rle.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/package_writer.h"
 #include "tools/mkpkg/progress_bar.h"

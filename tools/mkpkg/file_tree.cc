@@ -5,7 +5,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "sys/path_safety.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 
