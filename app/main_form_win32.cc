@@ -155,10 +155,10 @@ void TSetupForm::CreateControls() {
   Button1 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kButton1, 288,
                         24, 75, 25, Panel1);
   Edit1 = MakeControl("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, kEdit1, 16, 21, 145, 21, Panel1);
-  Choice1 = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1, 16,
-                        21, 145, 160, Panel1);
+  app_choice_ = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1,
+                            16, 21, 145, 160, Panel1);
   // The closed list is as high as Edit1, whose place it takes.
-  SendMessageA(Choice1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 15);
+  SendMessageA(app_choice_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 15);
   Button2 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton2, 208, 24,
                         75, 25, Panel1);
   Button3 = MakeControl("BUTTON", "..", BS_PUSHBUTTON, kButton3, 168, 24, 17, 17, Panel1);
@@ -197,7 +197,7 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
   SetCaption(Button4, view.button4);
   EnableWindow(Button1, view.button1_enabled);
   const struct { HWND control; bool shown; } visibility[] = {
-      {Choice1, view.choice_visible}, {Edit1, view.edit_visible},
+      {app_choice_, view.choice_visible}, {Edit1, view.edit_visible},
       {Gauge1, view.gauge_visible},   {Button3, view.browse_visible},
       {Button4, view.button4_visible}, {Button2, view.button2_visible},
   };
@@ -226,9 +226,9 @@ void TSetupForm::FormCreate() {
   }
   texts_ = ReadSetupIni(ExtractFilePath(exe_path));
   for (const std::string& name : texts_.AppNames) {
-    SendMessageA(Choice1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageA(app_choice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
-  SendMessageA(Choice1, CB_SETCURSEL, 0, 0);
+  SendMessageA(app_choice_, CB_SETCURSEL, 0, 0);
   LogoShown = false;
   AppsLoaded = false;
   Page = spChoose;
@@ -255,8 +255,8 @@ void TSetupForm::IdleHandler(bool& IdleDone) {
   // layout, without a picture and without an error on every idle pass.
   LogoShown = true;
   std::string path = JoinPath(ExtractFilePath(Env::Default().ExePath()), "logo.bmp");
-  logo_.reset(static_cast<HBITMAP>(
-      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  logo_.reset(static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   if (!logo_) return;
   BITMAP info{};
   GetObjectA(logo_, sizeof(info), &info);
@@ -284,7 +284,7 @@ void TSetupForm::Button1Click() {
   }
   switch (Page) {
     case spChoose: {
-      LRESULT chosen = SendMessageA(Choice1, CB_GETCURSEL, 0, 0);
+      LRESULT chosen = SendMessageA(app_choice_, CB_GETCURSEL, 0, 0);
       if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
       Selected = Apps.Items[static_cast<size_t>(chosen)];
       GoFolderPage();
@@ -467,7 +467,7 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 int TSetupForm::Run() {
   ShowWindow(handle_, SW_SHOW);
   UpdateWindow(handle_);
-  SetFocus(Choice1);
+  SetFocus(app_choice_);
   MSG msg;
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

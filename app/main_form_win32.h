@@ -87,6 +87,8 @@ class TSetupForm {
   // program ends once the installer has rolled back.
   void EndAfterInstaller();
 
+  // Members named in the form's design (Button1, LogoShown, InstallThread,
+  // ...) keep those names; what this class adds is named snake_case_.
   ScopedWindow handle_;
   ScopedFont font_;
   ScopedBrush silver_;
@@ -97,7 +99,7 @@ class TSetupForm {
   HWND Panel1 = nullptr;
   HWND Button1 = nullptr;
   HWND Edit1 = nullptr;
-  HWND Choice1 = nullptr;  // the list of applications, in Edit1's place on page 1
+  HWND app_choice_ = nullptr;  // the application list ("Choice1"), in Edit1's place on page 1
   HWND Label1 = nullptr;
   HWND Button2 = nullptr;
   HWND Gauge1 = nullptr;

@@ -60,7 +60,8 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
   if (!impl_->current || !impl_->may_create) {
     throw ERegistryException("Failed to set data for '" + name + "'");
   }
-  impl_->current->values[AsciiLower(name)] = RegistryValue{RegistryValueKind::kString, value + '\0'};
+  impl_->current->values[AsciiLower(name)] =
+      RegistryValue{RegistryValueKind::kString, value + '\0'};
 }
 
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {

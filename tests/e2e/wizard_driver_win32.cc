@@ -178,7 +178,9 @@ double Seconds(int argc, char** argv, int index) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string command = argv[1];
-  if (command == "form-wait") return WaitWindow(kFormClassName, nullptr, Seconds(argc, argv, 2)) ? 0 : 1;
+  if (command == "form-wait") {
+    return WaitWindow(kFormClassName, nullptr, Seconds(argc, argv, 2)) ? 0 : 1;
+  }
   if (command == "box-wait") {
     if (argc < 3) return 2;
     HWND box = WaitWindow("#32770", argv[2], Seconds(argc, argv, 3));
