@@ -2,15 +2,7 @@
 
 #include "platform/names.h"
 #include "sys/path_utils.h"
-
-namespace {
-
-bool IsBlank(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
-
-}  // namespace
+#include "sys/string_utils.h"
 
 std::vector<std::string> SplitParameters(const std::string& command_line) {
   std::vector<std::string> params;

@@ -4,6 +4,13 @@
 
 #include <string>
 
+// A blank of the texts we split (comma text, command lines): any byte from
+// 1 to 32, so control codes separate like spaces and NUL does not.
+inline bool IsBlank(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 1 && u <= 32;
+}
+
 // Every non-overlapping occurrence of pattern replaced, left to right; the
 // inserted text is not searched again. An empty pattern changes nothing.
 std::string ReplaceAll(const std::string& text, const std::string& pattern,
