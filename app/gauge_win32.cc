@@ -31,8 +31,10 @@ void PaintGauge(HWND gauge, HDC dc) {
   ScopedSelectObject select_font(dc, font);
   SetBkMode(dc, TRANSPARENT);
   // The text is white where it lies on the bar and black elsewhere.
-  const struct { RECT clip; COLORREF color; } parts[] = {{bar, RGB(255, 255, 255)},
-                                                        {rest, RGB(0, 0, 0)}};
+  const struct {
+    RECT clip;
+    COLORREF color;
+  } parts[] = {{bar, RGB(255, 255, 255)}, {rest, RGB(0, 0, 0)}};
   for (const auto& part : parts) {
     ScopedSaveDC saved(dc);
     IntersectClipRect(dc, part.clip.left, part.clip.top, part.clip.right, part.clip.bottom);
