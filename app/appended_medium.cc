@@ -10,7 +10,7 @@
 #include "platform/file_stream.h"
 #include "stream/stream_rle.h"
 #include "sys/file_lib.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/comma_text.h"
+#include "sys/string_list.h"
 
 inline constexpr char kBundleMarker[9] = "MEDIUM\x1a\x04";
 inline constexpr int64_t kBundleTrailerSize = 40;

@@ -8,7 +8,7 @@
 #include "app/wizard_view.h"
 #include "platform/env.h"
 #include "platform/errors.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 

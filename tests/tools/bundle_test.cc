@@ -9,7 +9,7 @@
 #include "app/appended_medium.h"
 #include "install/archive_checksum.h"
 #include "platform/env.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "test_dir.h"
 #include "test_util.h"
 #include "tools/mkpkg/commands.h"

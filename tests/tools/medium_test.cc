@@ -9,7 +9,7 @@
 
 #include "platform/env.h"
 #include "sys/path_safety.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "test_dir.h"
 #include "test_util.h"
 #include "tools/mkpkg/commands.h"

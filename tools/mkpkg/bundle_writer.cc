@@ -7,7 +7,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
 #include "tools/mkpkg/package_writer.h"

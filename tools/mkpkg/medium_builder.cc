@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "sys/path_safety.h"
+#include "sys/path_utils.h"
 #include "sys/string_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
 #include "tools/mkpkg/file_tree.h"

@@ -13,7 +13,7 @@
 #include "platform/ini_file.h"
 #include "stream/stream_rle.h"
 #include "sys/path_safety.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
 
 namespace {

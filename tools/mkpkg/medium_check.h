@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/comma_text.h"
+#include "sys/string_list.h"
 
 // One problem, as printed: "FILE: [SECTION] KEY: TEXT", or "FILE: TEXT"
 // when no key is concerned.

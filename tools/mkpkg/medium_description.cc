@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 const TextKey kTextKeys[8] = {{1, "next"},       {2, "cancel"},   {3, "finish"},
                               {4, "choose"},     {5, "installing"}, {6, "complete"},

@@ -7,7 +7,8 @@
 #include "install/archive_checksum.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
+#include "sys/stream_io.h"
 #include "tools/mkpkg/rle_encoder.h"
 
 namespace {

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "stream/rle_packet.h"
 
 namespace {
 
-constexpr int64_t kMaxPacket = 127;
+constexpr int64_t kMaxPacket = kRleMaxCount;
 constexpr size_t kCheckEvery = 4096;
 constexpr size_t kPendingLimit = 64 * 1024;
 
@@ -178,7 +179,7 @@ void RleEncodeStream::CommitUpTo(int64_t upto) {
 void RleEncodeStream::EmitPacket(int64_t from, int64_t to, bool repeat) {
   const auto n = static_cast<uint8_t>(to - from);
   if (repeat) {
-    pending_.push_back(static_cast<uint8_t>(0x80 | n));
+    pending_.push_back(static_cast<uint8_t>(kRleRepeatBit | n));
     pending_.push_back(Byte(from));
     return;
   }

@@ -9,7 +9,8 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "stream/stream_rle.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
+#include "sys/stream_io.h"
 #include "test_dir.h"
 
 namespace {
