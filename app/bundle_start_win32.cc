@@ -8,23 +8,10 @@
 #include "app/wizard_view.h"
 #include "platform/env.h"
 #include "platform/errors.h"
+#include "platform/win32/scoped_win.h"
 #include "sys/path_utils.h"
 
 namespace {
-
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 void ShowError(const std::string& message) {
   MessageBoxA(nullptr, ErrorBoxText(message).c_str(), "Setup", MB_OK | MB_ICONERROR);
