@@ -27,7 +27,8 @@ bool MarkerAt(const std::string& packet, size_t at) {
 std::string ChecksumPacket(int64_t covered, const Crc64::Digest& digest) {
   std::string packet(1, static_cast<char>(kPacketControl));
   packet.append(kChecksumMarker, kMarkerSize);
-  for (int i = 0; i < 8; ++i) packet += static_cast<char>(static_cast<uint64_t>(covered) >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    packet += static_cast<char>(static_cast<uint64_t>(covered) >> (8 * i));
   packet.append(reinterpret_cast<const char*>(digest.data()), digest.size());
   packet.append(kChecksumMarker, kMarkerSize);
   return packet;

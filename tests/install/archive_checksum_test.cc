@@ -60,7 +60,9 @@ std::string Decoded(const std::string& coded) {
   return out;
 }
 
-std::string DamagedMessage(const std::string& path) { return "the archive " + path + " is damaged"; }
+std::string DamagedMessage(const std::string& path) {
+  return "the archive " + path + " is damaged";
+}
 
 TEST(ArchiveChecksum, SealedArchiveVerifiesAndReadsLikeThePlainOne) {
   TestDir dir;

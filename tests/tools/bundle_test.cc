@@ -44,9 +44,10 @@ std::string Le(uint64_t v, int bytes) {
 // found and set.
 std::string FakeProgram() {
   std::string dos = "MZ" + std::string(0x3A, '\0') + Le(0x40, 4);
-  std::string coff = "PE" + std::string(2, '\0') + Le(0x8664, 2) + Le(0, 2) + std::string(12, '\0') +
-                     Le(112 + 16 * 8, 2) + Le(0x22, 2);
-  std::string optional = Le(0x20b, 2) + std::string(106, '\0') + Le(16, 4) + std::string(16 * 8, '\0');
+  std::string coff = "PE" + std::string(2, '\0') + Le(0x8664, 2) + Le(0, 2) +
+                     std::string(12, '\0') + Le(112 + 16 * 8, 2) + Le(0x22, 2);
+  std::string optional =
+      Le(0x20b, 2) + std::string(106, '\0') + Le(16, 4) + std::string(16 * 8, '\0');
   return dos + coff + optional + std::string(37, '\x90');
 }
 constexpr size_t kSecurityEntry = 0x40 + 24 + 112 + 4 * 8;
@@ -161,8 +162,9 @@ TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
 
 // A payload built by hand: the program, a sealed archive, the trailer.
 std::string HandBundle(const std::string& layout_coded) {
-  std::string archive = layout_coded + ChecksumPacket(static_cast<int64_t>(layout_coded.size()),
-                                                      Crc64::Of(layout_coded.data(), layout_coded.size()));
+  std::string archive =
+      layout_coded + ChecksumPacket(static_cast<int64_t>(layout_coded.size()),
+                                    Crc64::Of(layout_coded.data(), layout_coded.size()));
   std::string program = FakeProgram();
   std::string pad((8 - (program.size() + archive.size() + kBundleTrailerSize) % 8) % 8, '\0');
   Crc64::Digest d = Crc64::Of(archive.data(), archive.size());
@@ -218,10 +220,10 @@ TEST(Bundle, RefusesWhatWouldNotMakeAWorkingBundle) {
             kExitFailure);
   EXPECT_EQ(err, "mkpkg: " + f.bundle + " already carries a medium\n");
   // Not a program at all.
-  EXPECT_EQ(Mkpkg({"bundle", "--setup", f.dir.Write("t.exe", "text"), f.medium,
-                   f.dir.path() + "x.exe"},
-                  &err),
-            kExitFailure);
+  EXPECT_EQ(
+      Mkpkg({"bundle", "--setup", f.dir.Write("t.exe", "text"), f.medium, f.dir.path() + "x.exe"},
+            &err),
+      kExitFailure);
   EXPECT_EQ(err, "mkpkg: " + f.dir.path() + "t.exe is not a Windows program\n");
   // A medium with a mistake: the check's lines, and no output file.
   f.dir.Write(Native("m\\tools.ini"), "[data]\narc=tools.pkg\n");

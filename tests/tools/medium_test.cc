@@ -197,9 +197,10 @@ TEST(MkpkgMedium, BuildsAMediumThatChecksAndInstallsItsFiles) {
   EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
   EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ program");
   EXPECT_EQ(dir.Read(Native("out\\logo.bmp")), SmallBitmap());
-  EXPECT_EQ(dir.Read(Native("out\\setup.ini")),
-            "[locale]\r\n1=Next\r\n2=Cancel\r\n3=Finish\r\n4=Choose:\r\n5=Installing %\r\n"
-            "6=Done.\r\n8=Group %\r\n9=Folder...\r\n\r\n[general]\r\napps=tools, \"my viewer\"\r\n");
+  EXPECT_EQ(
+      dir.Read(Native("out\\setup.ini")),
+      "[locale]\r\n1=Next\r\n2=Cancel\r\n3=Finish\r\n4=Choose:\r\n5=Installing %\r\n"
+      "6=Done.\r\n8=Group %\r\n9=Folder...\r\n\r\n[general]\r\napps=tools, \"my viewer\"\r\n");
   EXPECT_EQ(dir.Read(Native("out\\tools.ini")),
             "[data]\r\narc=tools.pkg\r\ndest=C:\\Program Files\\Tools\r\npgroup=Tools\r\n\r\n"
             "[links]\r\ncount=2\r\ndata1=readme.txt\r\nname1=Read me\r\n"
@@ -229,7 +230,8 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
        "line 25: \"dest\" given twice (first on line 24)"},
       {"a shortcut target not among the files", "docs/guide.txt", "docs/missing.txt",
        "[app tools] shortcut Guide: target \"docs/missing.txt\" is not among the files of "},
-      {"an unsafe group", "group = Tools", "group = ..\\Tools", "[app tools] group: unsafe program group ("},
+      {"an unsafe group", "group = Tools", "group = ..\\Tools",
+       "[app tools] group: unsafe program group ("},
       {"an unsafe shortcut name", "shortcut = Guide |", "shortcut = ..\\Guide |",
        "[app tools] shortcut ..\\Guide: unsafe name ("},
       {"two applications on one archive", "archive = viewer.pkg", "archive = TOOLS.pkg",
@@ -267,7 +269,8 @@ TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {
 
   Result again = Mkpkg({"medium", description, dir.path() + "out"});
   EXPECT_EQ(again.status, kExitFailure);
-  EXPECT_EQ(again.err, "mkpkg: The folder " + dir.path() + "out is not empty; the medium needs a new folder\n");
+  EXPECT_EQ(again.err, "mkpkg: The folder " + dir.path() +
+                           "out is not empty; the medium needs a new folder\n");
   EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ built");
 }
 

@@ -45,8 +45,8 @@ std::string FolderOf(const std::string& path) {
 std::string IniValue(const std::string& value) {
   if (value.empty()) return value;
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  bool quoted = value.size() > 1 && (value[0] == '"' || value[0] == '\'') &&
-                value.back() == value[0];
+  bool quoted =
+      value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0];
   return blank(value[0]) || blank(value.back()) || quoted ? "\"" + value + "\"" : value;
 }
 
@@ -160,7 +160,8 @@ class DescriptionChecker {
     for (const char* reserved : kReserved) {
       if (folded == reserved) return AppProblem(app, key, name + " is the medium's own file");
     }
-    if (!claimed_.insert(folded).second) AppProblem(app, key, name + " is used twice on the medium");
+    if (!claimed_.insert(folded).second)
+      AppProblem(app, key, name + " is used twice on the medium");
   }
 
   Checked r_;
@@ -231,8 +232,8 @@ std::string SetupIni(const MediumDescription& d) {
 
 std::string AppIni(const AppDescription& app) {
   std::string ini = "[data]\r\narc=" + IniValue(app.archive) + "\r\ndest=" + IniValue(app.dest) +
-                    "\r\npgroup=" + IniValue(app.group) + "\r\n\r\n[links]\r\ncount=" +
-                    std::to_string(app.shortcuts.size()) + "\r\n";
+                    "\r\npgroup=" + IniValue(app.group) +
+                    "\r\n\r\n[links]\r\ncount=" + std::to_string(app.shortcuts.size()) + "\r\n";
   for (size_t i = 0; i < app.shortcuts.size(); ++i) {
     std::string n = std::to_string(i + 1);
     ini += "data" + n + "=" + IniValue(app.shortcuts[i].target) + "\r\n";
@@ -256,8 +257,8 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
                  const std::string& setup_exe) {
   Checked c = DescriptionChecker(description_path, setup_exe).Take();
   if (!c.problems.empty()) {
-    std::string text = "the description has " + std::to_string(c.problems.size()) +
-                       " problem" + (c.problems.size() == 1 ? "" : "s") + "; nothing was written:";
+    std::string text = "the description has " + std::to_string(c.problems.size()) + " problem" +
+                       (c.problems.size() == 1 ? "" : "s") + "; nothing was written:";
     for (const std::string& p : c.problems) text += "\n  " + description_path + ": " + p;
     throw Exception(text);
   }

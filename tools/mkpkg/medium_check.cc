@@ -182,7 +182,8 @@ class Checker {
       } else {
         std::string reason = UnsafeRelativePathReason(link);
         if (!reason.empty()) {
-          Add(file, "[links] " + name_key, "unsafe shortcut name \"" + link + "\" (" + reason + ")");
+          Add(file, "[links] " + name_key,
+              "unsafe shortcut name \"" + link + "\" (" + reason + ")");
         }
       }
     }

@@ -5,9 +5,8 @@
 
 #include "sys/path_utils.h"
 
-const TextKey kTextKeys[8] = {{1, "next"},       {2, "cancel"},   {3, "finish"},
-                              {4, "choose"},     {5, "installing"}, {6, "complete"},
-                              {8, "shortcuts"},  {9, "folder"}};
+const TextKey kTextKeys[8] = {{1, "next"},       {2, "cancel"},   {3, "finish"},    {4, "choose"},
+                              {5, "installing"}, {6, "complete"}, {8, "shortcuts"}, {9, "folder"}};
 
 namespace {
 
