@@ -123,6 +123,9 @@ TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
       {"a\\\\b", "it has an empty path component"},
       {"a\\", "it has an empty path component"},
       {"a//b", "it has an empty path component"},
+      {".\\x", "it names its own folder with '.'"},
+      {"x\\.", "it names its own folder with '.'"},
+      {"...", "it has a component of only dots and blanks, which names its own folder"},
   };
   for (const auto& [name, reason] : cases) {
     // The bad name comes second: the good one before it is no excuse.
@@ -134,7 +137,7 @@ TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
 }
 
 TEST(PackageArchive, SafeNamesPassUnchanged) {
-  const StringList safe = {"a", "a\\b\\c.txt", "a/b", "..a", "a..", ".\\x", "x y\\z"};
+  const StringList safe = {"a", "a\\b\\c.txt", "a/b", "..a", "a..", ".x", "x y\\z"};
   std::string bytes = Int32(static_cast<int32_t>(safe.size()));
   for (const std::string& name : safe) bytes += Counted(name);
   MemoryStream archive(bytes);
