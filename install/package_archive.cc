@@ -8,6 +8,10 @@
 
 void ReadFileList(StringList& list, Stream& stream) {
   int32_t count = ReadInt32(stream);
+  if (count > kMaxArchiveFiles) {
+    throw Exception("Too many files in archive: " + std::to_string(count) + ", at most " +
+                    std::to_string(kMaxArchiveFiles) + " are allowed");
+  }
   for (int32_t i = 0; i < count; ++i) {
     std::string name = ReadCountedString(stream);
     std::string reason = UnsafeRelativePathReason(name);

@@ -109,6 +109,18 @@ TEST(PackageArchive, NegativeSizeIsNamed) {
   EXPECT_EQ(ErrorOf([&] { ReadBody(archive, file); }), "Invalid file size in archive: -7");
 }
 
+TEST(PackageArchive, FileCountAboveTheLimitIsRefusedBeforeTheNames) {
+  // One name follows; a reader that began the loop would fail on the second
+  // with "Stream read error" instead.
+  for (int32_t count : {kMaxArchiveFiles + 1, 2000000000}) {
+    MemoryStream archive(Int32(count) + Counted("a.txt"));
+    StringList names;
+    EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+              "Too many files in archive: " + std::to_string(count) + ", at most 1000000 are allowed");
+    EXPECT_TRUE(names.empty());
+  }
+}
+
 TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"..\\..\\Windows\\x.dll", "it leads out of its folder with '..'"},
