@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "install/rollback_journal.h"
 #include "install/uninstall_entry.h"
 #include "install/uninstall_entry_backup.h"
 #include "installer_fixture.h"
@@ -185,6 +186,8 @@ TEST_F(RollbackTest, SuccessfulReinstallKeepsNoBackups) {
   for (const std::string& entry : Tree(dest_)) {
     EXPECT_EQ(entry.find(".setup-backup"), std::string::npos) << entry;
   }
+  // Neither the backups nor the scratch copy of uninstall.exe are logged.
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")).find(".setup-backup"), std::string::npos);
   // The values this run writes are replaced; the others stay.
   EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
             "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
@@ -212,6 +215,29 @@ TEST_F(RollbackTest, BackupFolderAvoidsExistingAndArchiveNames) {
   EXPECT_EQ(FileBytes(JoinPath(dest_, ".SETUP-BACKUP-2\\x")), "x");
   EXPECT_EQ(FileBytes(JoinPath(dest_, ".setup-backup\\left")), "left over");
   EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(dest_, ".setup-backup-3")));
+}
+
+// A file that cannot go back is named with the place of its earlier
+// content, which stays; the others still go back.
+TEST(RollbackJournalTest, AFileThatCannotGoBackIsNamedAndKept) {
+  TestDir dir;
+  const std::string dest = InDir(dir, "dest");
+  const std::string a = dir.Write("dest/a.txt", "old a");
+  const std::string b = dir.Write("dest/b.txt", "old b");
+  RollbackJournal journal(dest, {"a.txt", "b.txt"});
+  journal.KeepBeforeWrite(a);
+  journal.KeepBeforeWrite(b);
+  EXPECT_FALSE(dir.Exists("dest/a.txt"));
+  dir.Write("dest/b.txt", "new b");
+  // A folder now stands where a.txt was, so it cannot be put back.
+  Env::Default().CreateDirectories(a);
+
+  std::string error = ErrorOf([&] { journal.Restore(); });
+
+  const std::string prefix = "Cannot put back " + a + "; its earlier content is in ";
+  ASSERT_EQ(error.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(FileBytes(error.substr(prefix.size())), "old a");
+  EXPECT_EQ(dir.Read("dest/b.txt"), "old b");
 }
 
 // The entry is put back exactly: changed values, removed ones, added ones,
