@@ -121,6 +121,20 @@ TEST(PackageArchive, FileCountAboveTheLimitIsRefusedBeforeTheNames) {
   }
 }
 
+TEST(PackageArchive, NameLengthAboveTheLimitIsRefusedBeforeItsBytes) {
+  // Only a few bytes follow the length; reading them first would end in
+  // "Stream read error".
+  MemoryStream archive(Int32(1) + Int32(0x41414141) + "AAAA");
+  StringList names;
+  EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+            "File name too long in archive: 1094795585 bytes, at most 32767 are allowed");
+  // The longest allowed name is read as any other.
+  const std::string longest(32767, 'a');
+  MemoryStream fits(Int32(1) + Counted(longest));
+  ReadFileList(names, fits);
+  EXPECT_EQ(names, StringList{longest});
+}
+
 TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"..\\..\\Windows\\x.dll", "it leads out of its folder with '..'"},
