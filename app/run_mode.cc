@@ -1,22 +1,8 @@
 #include "app/run_mode.h"
 
+#include "platform/names.h"
+#include "sys/path_utils.h"
 #include "sys/string_utils.h"
-
-namespace {
-
-bool IsBlank(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-}  // namespace
 
 std::vector<std::string> SplitParameters(const std::string& command_line) {
   std::vector<std::string> params;

@@ -17,7 +17,6 @@
 #include "platform/env.h"
 #include "platform/file_stream.h"
 #include "platform/registry.h"
-#include "sys/string_utils.h"
 
 namespace {
 

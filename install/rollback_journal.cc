@@ -2,16 +2,16 @@
 
 #include "platform/env.h"
 #include "platform/errors.h"
-#include "sys/string_utils.h"
+#include "platform/names.h"
+#include "sys/path_utils.h"
 
 namespace {
 
 // One spelling per file: Windows ignores ASCII case and takes '/' for '\'.
 std::string Key(const std::string& path) {
-  std::string key = path;
+  std::string key = AsciiLower(path);
   for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '/') c = '\\';
+    if (IsPathSeparator(c)) c = '\\';
   }
   return key;
 }

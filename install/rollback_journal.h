@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "config/comma_text.h"
+#include "sys/string_list.h"
 
 class RollbackJournal {
  public:

@@ -2,22 +2,12 @@
 
 #include "install/uninstall_entry.h"
 #include "platform/errors.h"
+#include "platform/names.h"
 
 namespace {
 
 bool OpenEntry(Registry& registry, const std::string& group, bool create) {
   return OpenUninstallKey(registry, create) && registry.OpenKey(group, create);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -57,7 +47,7 @@ void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup&
   registry.ListValues(&now);
   for (const std::string& name : now) {
     bool remembered = false;
-    for (const auto& kept : backup.values) remembered = remembered || SameName(kept.first, name);
+    for (const auto& kept : backup.values) remembered = remembered || EqualsIgnoringAsciiCase(kept.first, name);
     if (!remembered && !registry.DeleteValue(name)) {
       throw ERegistryException("Failed to delete value '" + name + "'");
     }
