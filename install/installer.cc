@@ -13,7 +13,6 @@
 #include "platform/names.h"
 #include "platform/registry.h"
 #include "stream/stream_rle.h"
-#include "sys/file_lib.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
@@ -68,12 +67,16 @@ void Installer::Execute() {
 }
 
 void Installer::Fail(const std::string& message) {
-  {
-    std::lock_guard<std::mutex> hold(failure_lock_);
-    failed_ = true;
-    failure_message_ = message;
+  std::string full = message;
+  try {
+    Undo();
+  } catch (const std::exception& e) {
+    // The first failure comes first; what could not be undone follows.
+    full += "\n" + std::string(e.what());
   }
-  UndoAfterFailure();
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  failed_ = true;
+  failure_message_ = full;
 }
 
 void Installer::RefuseUnsafeNames() const {
@@ -108,9 +111,12 @@ void Installer::Install() {
     RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));
     StringList names;
     ReadFileList(names, archive);
+    journal_ = std::make_unique<RollbackJournal>(dest, names);
 
     std::string log = JoinPath(dest, "install.log");
     if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log));
+    // An empty destination fails in LogCreate, before anything is kept.
+    if (!ExtractFilePath(log).empty()) journal_->KeepBeforeWrite(log);
     LogCreate(log, Item.Info.PGroup);
     log_path_ = log;
     log_open_ = true;
@@ -123,6 +129,7 @@ void Installer::Install() {
     Rollback(dest);
   } else {
     RegisterUninstaller(dest);
+    journal_->Discard();
   }
 }
 
@@ -131,6 +138,7 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   for (int32_t i = 0; i < n; ++i) {
     std::string target = JoinPath(dest, names[i]);
     MakeFolders(ExtractFilePath(target));
+    journal_->KeepBeforeWrite(target);
     WriteFile(target, stream);
     LogAdd(target);
     OnProgress(FileProgress(i, n));
@@ -154,6 +162,7 @@ void Installer::CreateShortcuts(const std::string& dest) {
     std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
     std::string link = JoinPath(group_dir, Item.LinkNames[i]) + ".lnk";
     MakeFolders(ExtractFilePath(link));
+    journal_->KeepBeforeWrite(link);
     CreateShortcut(target, link, "");
     written_.push_back(link);
     LogAdd(link);
@@ -161,13 +170,10 @@ void Installer::CreateShortcuts(const std::string& dest) {
 }
 
 void Installer::RegisterUninstaller(const std::string& dest) {
-  Env& env = Env::Default();
-  uninstaller_path_ = JoinPath(dest, "uninstall.exe");
-  // An installation without its uninstaller copy still works; the entry
-  // then points at a missing file, which Windows shows as such.
-  env.CopyFileTo(env.ExePath(), uninstaller_path_);
+  CopyUninstaller(JoinPath(dest, "uninstall.exe"));
 
-  made_uninstall_key_ = !UninstallEntryExists(Item.Info.PGroup);
+  entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
+  entry_backed_up_ = true;
   Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
   OpenUninstallKey(registry, true);
   registry.OpenKey(Item.Info.PGroup, true);
@@ -177,20 +183,34 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   registry.WriteString("UninstallString", "\"" + uninstaller_path_ + "\"");
 }
 
-void Installer::Rollback(const std::string& dest) {
-  std::string log = JoinPath(dest, "install.log");
-  LogOpen(log);
-  LogDeleteFiles();
-  Env::Default().RemoveFile(log);
-  RemoveEmptyDirs(Item.Info.Dest);
-  // Folders made above the destination go too, where empty; the program
-  // group's folder stays.
-  for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) {
-    if (IsPathInside(WithoutTrailingSeparators(dest), *it)) Env::Default().RemoveFolder(*it);
+// A truncated uninstall.exe could never remove the application, so the copy
+// is made under a scratch name, checked, and only then put in place.
+void Installer::CopyUninstaller(const std::string& path) {
+  Env& env = Env::Default();
+  const std::string program = env.ExePath();
+  const std::string scratch = journal_->ScratchPath("uninstall.exe");
+  const int64_t size = env.FileSize(program);
+  if (!env.CopyFileTo(program, scratch) || size < 0 || env.FileSize(scratch) != size) {
+    env.RemoveFile(scratch);
+    throw Exception("Cannot copy the uninstaller to " + path);
   }
+  journal_->KeepBeforeWrite(path);
+  if (!env.MoveFileTo(scratch, path)) {
+    env.RemoveFile(scratch);
+    throw Exception("Cannot copy the uninstaller to " + path);
+  }
+  uninstaller_path_ = path;
 }
 
-void Installer::UndoAfterFailure() {
+void Installer::Rollback(const std::string& dest) {
+  LogOpen(JoinPath(dest, "install.log"));
+  LogDeleteFiles();
+  Undo();
+}
+
+void Installer::Undo() {
+  if (undone_) return;
+  undone_ = true;
   Env& env = Env::Default();
   if (log_open_) {
     log_open_ = false;
@@ -203,15 +223,26 @@ void Installer::UndoAfterFailure() {
   for (auto it = written_.rbegin(); it != written_.rend(); ++it) env.RemoveFile(*it);
   if (!log_path_.empty()) env.RemoveFile(log_path_);
   if (!uninstaller_path_.empty()) env.RemoveFile(uninstaller_path_);
-  if (made_uninstall_key_) {
+
+  // Everything is tried; the first thing that would not go back is named.
+  std::string not_undone;
+  if (entry_backed_up_) {
     try {
-      DeleteUninstallEntry(Item.Info.PGroup, false);
-    } catch (const std::exception&) {
-      // A key we could not delete is one we could not have written either.
+      RestoreUninstallEntry(Item.Info.PGroup, entry_backup_);
+    } catch (const std::exception& e) {
+      not_undone = e.what();
+    }
+  }
+  if (journal_) {
+    try {
+      journal_->Restore();
+    } catch (const std::exception& e) {
+      if (not_undone.empty()) not_undone = e.what();
     }
   }
   // Innermost first; a folder that still holds something stays.
   for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) env.RemoveFolder(*it);
+  if (!not_undone.empty()) throw Exception(not_undone);
 }
 
 void Installer::MakeFolders(const std::string& dir) {
