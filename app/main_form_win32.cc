@@ -2,8 +2,9 @@
 
 #include <exception>
 
-#include "app/run_mode.h"
+#include "app/exit_status.h"
 #include "app/self_delete.h"
+#include "app/silent_setup.h"
 #include "app/uninstaller.h"
 #include "platform/env.h"
 #include "sys/string_utils.h"
@@ -138,13 +139,6 @@ std::string WindowText(HWND window) {
   return text;
 }
 
-// The parameters after the program's own name.
-std::vector<std::string> ProgramParameters() {
-  std::vector<std::string> params = SplitParameters(GetCommandLineA());
-  if (!params.empty()) params.erase(params.begin());
-  return params;
-}
-
 }  // namespace
 
 // --- The window procedures: they route messages to the form object. ---
@@ -172,17 +166,24 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(panel, msg, wparam, lparam);
 }
 
-TSetupForm::TSetupForm() {
+TSetupForm::TSetupForm(const RunOptions& options, RunTrace& trace)
+    : options_(options), trace_(trace) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   silver_ = CreateSolidBrush(kSilver);
   // The font is given in pixels, so the layout does not follow the system's
   // font size.
-  font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  // The layout is designed at 96 DPI; the program is DPI aware (its
+  // manifest says so), so it scales the layout itself to the screen's DPI.
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi_ <= 0) dpi_ = 96;
+  font_ = CreateFontA(Scaled(-11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
   RegisterClasses(instance, silver_);
 
-  RECT outer = {0, 0, kClientWidth, kClientHeight};
+  RECT outer = {0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
   CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, kApplicationTitle, kFormStyle, CW_USEDEFAULT,
                   CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
@@ -191,11 +192,11 @@ TSetupForm::TSetupForm() {
   FormResize();
   try {
     FormCreate();
+  } catch (const UsageError& error) {
+    EndWithFailure(error.what(), kExitBadUsage);
   } catch (const std::exception& error) {
     // An uninstall that failed: report it and end, the wizard is not wanted.
-    ShowErrorBox(error.what());
-    exit_code_ = 1;
-    Terminate();
+    EndWithFailure(error.what(), kExitFailed);
   }
 }
 
@@ -211,7 +212,8 @@ HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int
   DWORD ex_style = 0;
   if (id == kEdit1) ex_style = WS_EX_CLIENTEDGE;
   if (parent == handle_) ex_style |= WS_EX_CONTROLPARENT;
-  HWND control = CreateWindowExA(ex_style, cls, text, WS_CHILD | style, left, top, width, height,
+  HWND control = CreateWindowExA(ex_style, cls, text, WS_CHILD | style, Scaled(left), Scaled(top),
+                                 Scaled(width), Scaled(height),
                                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleA(nullptr), nullptr);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -221,7 +223,8 @@ HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int
 // Creation order is tab order: Button1, Edit1 (and the list in its place),
 // Button2, Button3 (no tab stop), Button4.
 void TSetupForm::CreateControls() {
-  Image1 = {8, 8, 8 + 128, 8 + 57};
+  Image1 = {Scaled(kLogoMargin), Scaled(kLogoMargin), Scaled(kLogoMargin + 128),
+            Scaled(kLogoMargin + 57)};
   Panel1 = MakeControl(kPanelClass, "", WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                        kClientHeight - kPanelHeight, kClientWidth, kPanelHeight, handle_);
   Label1 = MakeControl("STATIC", "-|-", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabel1, 16, 5, 10,
@@ -233,7 +236,7 @@ void TSetupForm::CreateControls() {
   Choice1 = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1, 16,
                         21, 145, 160, Panel1);
   // The closed list is as high as Edit1, whose place it takes.
-  SendMessageA(Choice1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 15);
+  SendMessageA(Choice1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(15));
   Button2 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton2, 208, 24,
                         75, 25, Panel1);
   Button3 = MakeControl("BUTTON", "..", BS_PUSHBUTTON, kButton3, 168, 24, 17, 17, Panel1);
@@ -288,22 +291,21 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
 
 void TSetupForm::FormCreate() {
   const std::string exe_path = Env::Default().ExePath();
-  RunDecision decision = DecideRunMode(exe_path, ProgramParameters());
-  if (decision.mode == RunMode::kUninstallByName) {
-    if (Uninstall(decision.log_path)) ScheduleSelfDelete();
-    Terminate();
-    return;
-  }
-  if (decision.mode == RunMode::kUninstallBySwitch) {
-    Uninstall(decision.log_path);
-    Terminate();
+  if (options_.mode != RunMode::kSetup) {
+    trace_.Line("Removing the installation recorded in " + options_.log_path);
+    const bool removed = Uninstall(options_.log_path);
+    if (removed && options_.mode == RunMode::kUninstallByName) ScheduleSelfDelete();
+    trace_.Line(removed ? "Removed." : "Cancelled: the user answered No.");
+    Terminate(removed ? kExitSuccess : kExitCancelled);
     return;
   }
   texts_ = ReadSetupIni(ExtractFilePath(exe_path));
   for (const std::string& name : texts_.AppNames) {
     SendMessageA(Choice1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
-  SendMessageA(Choice1, CB_SETCURSEL, 0, 0);
+  // /app chooses the entry shown first; without it, the first.
+  const size_t chosen = options_.app.empty() ? 0 : ChooseApplication(texts_.AppNames, options_.app);
+  SendMessageA(Choice1, CB_SETCURSEL, chosen, 0);
   LogoShown = false;
   AppsLoaded = false;
   Page = spChoose;
@@ -311,6 +313,17 @@ void TSetupForm::FormCreate() {
   idle_handler_set_ = true;
   timer_enabled_ = true;
   SetTimer(handle_, kTimer1, kTimerInterval, nullptr);
+  if (options_.ui == UiLevel::kPassive) StartUnattended();
+}
+
+void TSetupForm::StartUnattended() {
+  Selected = UnattendedItem(options_, ExtractFilePath(Env::Default().ExePath()));
+  AppsLoaded = true;
+  Page = spFolder;
+  SetCaption(Edit1, Selected.Info.Dest);
+  trace_.Line("Installing " + Selected.Info.PGroup + " from " + Selected.Info.Arc + " into " +
+              Selected.Info.Dest);
+  StartInstall(Selected);
 }
 
 bool TSetupForm::Uninstall(const std::string& LogPath) {
@@ -337,7 +350,8 @@ void TSetupForm::IdleHandler(bool& IdleDone) {
   GetObjectA(logo_, sizeof(info), &info);
   Image1.right = Image1.left + info.bmWidth;
   Image1.bottom = Image1.top + info.bmHeight;
-  RECT outer = {0, 0, kClientWidth, info.bmHeight + 2 * kLogoMargin + kPanelHeight};
+  RECT outer = {0, 0, Scaled(kClientWidth),
+                info.bmHeight + Scaled(2 * kLogoMargin + kPanelHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
   SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -362,6 +376,7 @@ void TSetupForm::Button1Click() {
       LRESULT chosen = SendMessageA(Choice1, CB_GETCURSEL, 0, 0);
       if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
       Selected = Apps.Items[static_cast<size_t>(chosen)];
+      if (!options_.dest.empty()) Selected.Info.Dest = options_.dest;
       GoFolderPage();
       break;
     }
@@ -369,7 +384,7 @@ void TSetupForm::Button1Click() {
       StartInstall(Selected);
       break;
     case spDone:
-      Terminate();
+      Terminate(kExitSuccess);
       break;
   }
 }
@@ -412,13 +427,17 @@ void TSetupForm::Timer1Timer() {
   timer_enabled_ = false;
   if (InstallThread && InstallThread->Failed()) {
     // A failed installation has been rolled back; say why and end.
-    ShowErrorBox(InstallThread->FailureMessage());
-    exit_code_ = 1;
-    Terminate();
+    EndWithFailure(InstallThread->FailureMessage(), kExitFailed);
     return;
   }
   if (ending_after_installer_) {
-    Terminate();
+    trace_.Line("Cancelled.");
+    Terminate(kExitCancelled);
+    return;
+  }
+  trace_.Line("Installed.");
+  if (options_.ui == UiLevel::kPassive) {
+    Terminate(kExitSuccess);  // no page that waits for Finish
     return;
   }
   Page = spDone;
@@ -432,7 +451,8 @@ void TSetupForm::Button2Click() {
     EndAfterInstaller();
     return;
   }
-  Terminate();
+  trace_.Line("Cancelled.");
+  Terminate(kExitCancelled);
 }
 
 void TSetupForm::FormClose() {
@@ -441,7 +461,11 @@ void TSetupForm::FormClose() {
     EndAfterInstaller();
     return;
   }
-  if (!ending_after_installer_) Terminate();
+  if (ending_after_installer_) return;
+  // On page 4 the installation is complete: closing is as good as Finish.
+  if (Page == spDone) return Terminate(kExitSuccess);
+  trace_.Line("Cancelled.");
+  Terminate(kExitCancelled);
 }
 
 // The installer rolls back on its own thread; ending the process now would
@@ -451,10 +475,17 @@ void TSetupForm::EndAfterInstaller() {
   ShowWindow(handle_, SW_HIDE);
 }
 
-void TSetupForm::Terminate() {
+void TSetupForm::Terminate(int status) {
   if (terminated_) return;
   terminated_ = true;
+  exit_code_ = status;
   PostQuitMessage(exit_code_);
+}
+
+void TSetupForm::EndWithFailure(const std::string& message, int status) {
+  trace_.Line((status == kExitBadUsage ? "Bad usage: " : "Failed: ") + message);
+  if (options_.ui == UiLevel::kFull) ShowErrorBox(message);
+  Terminate(status);
 }
 
 // --- Plumbing. ---
@@ -520,7 +551,8 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       RECT client;
       GetClientRect(handle_, &client);
       if (Panel1) {
-        SetWindowPos(Panel1, nullptr, 0, client.bottom - kPanelHeight, client.right, kPanelHeight,
+        SetWindowPos(Panel1, nullptr, 0, client.bottom - Scaled(kPanelHeight), client.right,
+                     Scaled(kPanelHeight),
                      SWP_NOZORDER);
       }
       FormResize();

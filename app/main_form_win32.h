@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/run_mode.h"
+#include "app/run_trace.h"
 #include "app/setup_texts.h"
 #include "app/wizard_view.h"
 #include "config/app_list.h"
@@ -24,10 +26,12 @@
 
 class TSetupForm {
  public:
-  // Creates the window (hidden) and runs FormCreate. After FormCreate the
-  // program either shows the wizard (Terminated() false) or has already done
-  // its uninstall work and ends.
-  TSetupForm();
+  // Creates the window (hidden) and runs FormCreate for the run that options
+  // describe (bad usage and help are answered before a window is made).
+  // After FormCreate the program either shows the wizard (Terminated()
+  // false) or has already done its uninstall work and ends. trace receives
+  // the steps and any failure message; it outlives the window.
+  TSetupForm(const RunOptions& options, RunTrace& trace);
   ~TSetupForm();
   TSetupForm(const TSetupForm&) = delete;
   TSetupForm& operator=(const TSetupForm&) = delete;
@@ -38,7 +42,10 @@ class TSetupForm {
 
   // Whether the application was asked to terminate.
   bool Terminated() const { return terminated_; }
-  // Non-zero when the program ends because of an error it reported.
+  // The exit status once Terminated(): kExitSuccess after Finish (or a
+  // passive installation that ended well), kExitCancelled after Cancel, the
+  // close box or No, kExitFailed after a failure, kExitBadUsage for an /app
+  // the medium does not offer.
   int ExitCode() const { return exit_code_; }
 
   // Asks the user, then removes the installation that the log names (see
@@ -72,6 +79,13 @@ class TSetupForm {
   // The close box: on page 3 it stops the installer like Cancel does.
   void FormClose();
 
+  // /passive: chooses the application, takes /dir and starts installing
+  // without a question.
+  void StartUnattended();
+  // Says why the run failed (the error box only when the user may be asked
+  // to press OK) and ends the program with the status.
+  void EndWithFailure(const std::string& message, int status);
+
   void PaintLogo(HDC dc);
   void ShowErrorBox(const std::string& message);
   // Runs a handler; an error it raises goes to the standard error box.
@@ -79,12 +93,16 @@ class TSetupForm {
   void Guarded(Handler handler);
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   bool HandleCommand(int id, int code);
-  // Ends the message loop; the window goes with it.
-  void Terminate();
+  // Ends the message loop with this exit status; the window goes with it.
+  void Terminate(int status);
   // After Cancel on page 3: the window is gone from the screen, and the
   // program ends once the installer has rolled back.
   void EndAfterInstaller();
 
+  // A length of the 96-DPI design at the screen's DPI.
+  int Scaled(int length) const { return MulDiv(length, dpi_, 96); }
+
+  int dpi_ = 96;
   HWND handle_ = nullptr;
   HFONT font_ = nullptr;
   HBRUSH silver_ = nullptr;
@@ -116,4 +134,6 @@ class TSetupForm {
   bool ending_after_installer_ = false;
   bool terminated_ = false;
   int exit_code_ = 0;
+  const RunOptions options_;
+  RunTrace& trace_;
 };

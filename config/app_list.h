@@ -15,9 +15,20 @@ struct DataPost {
   std::string PGroup;  // program group: shortcut folder, log and registry name
 };
 
+// What the list of installed programs shows about an application beyond its
+// name, from optional [data] keys; an empty text means the key is missing or
+// empty, and then the uninstall entry gets no such value.
+struct AppDetails {
+  std::string Version;    // [data] version:   DisplayVersion
+  std::string Publisher;  // [data] publisher: Publisher
+  std::string Url;        // [data] url:       URLInfoAbout
+  std::string Icon;       // [data] icon:      DisplayIcon, relative to the destination
+};
+
 // One installable application.
 struct AppItem {
   DataPost Info;
+  AppDetails Details;
   int32_t LinkCount = 0;   // as read, also when 0 or negative
   StringList LinkTargets;  // relative to the destination folder
   StringList LinkNames;    // relative to the program group, without ".lnk"
@@ -34,5 +45,5 @@ struct AppList {
 // More names than the catalogue holds are refused before anything changes.
 // A [links] count that is not a number raises EConvertError: Count then
 // holds the number of names, earlier slots are complete, the failing slot
-// has its Info and nothing else, later slots are untouched.
+// has its Info and Details and nothing else, later slots are untouched.
 void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir);

@@ -9,7 +9,6 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "platform/registry.h"
 #include "stream/stream_rle.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
@@ -26,6 +25,14 @@ std::string ParentFolder(const std::string& dir) {
 std::string WithoutTrailingSeparators(std::string dir) {
   while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   return dir;
+}
+
+// 0 when the file is missing: the size is only what the list of
+// installed programs shows.
+int64_t FileSizeOf(const std::string& path) {
+  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kOpenRead);
+  const int64_t size = file ? file->Seek(0, SeekOrigin::kEnd) : 0;
+  return size > 0 ? size : 0;
 }
 
 }  // namespace
@@ -145,6 +152,7 @@ void Installer::WriteFile(const std::string& target, Stream& stream) {
   // From here on the file is ours, complete or not.
   written_.push_back(target);
   ReadBody(stream, file);
+  installed_bytes_ += file.Position();
   file.Close();
 }
 
@@ -169,13 +177,11 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   env.CopyFileTo(env.ExePath(), uninstaller_path_);
 
   made_uninstall_key_ = !UninstallEntryExists(Item.Info.PGroup);
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
-  OpenUninstallKey(registry, true);
-  registry.OpenKey(Item.Info.PGroup, true);
-  registry.WriteString("DisplayName", Item.Info.PGroup);
-  // Quoted, so that Windows cannot take a path with blanks for a shorter
-  // program followed by arguments.
-  registry.WriteString("UninstallString", "\"" + uninstaller_path_ + "\"");
+  UninstallEntryFacts facts;
+  facts.uninstaller = uninstaller_path_;
+  facts.installed_bytes = installed_bytes_ + FileSizeOf(uninstaller_path_);
+  facts.install_date = TodayAsInstallDate();
+  WriteUninstallEntry(Item, facts);
 }
 
 void Installer::Rollback(const std::string& dest) {

@@ -86,4 +86,5 @@ class Installer : public Thread {
   std::vector<std::string> made_dirs_;   // outermost first
   std::string uninstaller_path_;         // set once the copy was attempted
   bool made_uninstall_key_ = false;
+  int64_t installed_bytes_ = 0;  // the bodies written, for the uninstall entry
 };

@@ -8,6 +8,7 @@
 // tested natively.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,11 +17,11 @@ enum class RegistryRoot { kCurrentUser, kLocalMachine };
 // kRead opens keys for reading only and never creates one.
 enum class RegistryAccess { kRead, kAll };
 
-enum class RegistryValueKind { kString, kExpandString, kOther };
+enum class RegistryValueKind { kString, kExpandString, kDword, kOther };
 
 struct RegistryValue {
   RegistryValueKind kind = RegistryValueKind::kString;
-  std::string data;  // raw bytes as stored
+  std::string data;  // raw bytes as stored (a DWORD: 4 bytes, little-endian)
 };
 
 class Registry {
@@ -38,6 +39,10 @@ class Registry {
   // Writes a REG_SZ value; raises ERegistryException
   // "Failed to set data for '<name>'" when it cannot.
   void WriteString(const std::string& name, const std::string& value);
+
+  // Writes a REG_DWORD value; raises ERegistryException
+  // "Failed to set data for '<name>'" when it cannot.
+  void WriteInteger(const std::string& name, uint32_t value);
 
   // False when the value does not exist or the key is not open.
   bool ReadValue(const std::string& name, RegistryValue* value);

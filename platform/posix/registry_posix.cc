@@ -70,6 +70,16 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
   impl_->current->values[Lower(name)] = RegistryValue{RegistryValueKind::kString, value + '\0'};
 }
 
+void Registry::WriteInteger(const std::string& name, uint32_t value) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current || !impl_->may_create) {
+    throw ERegistryException("Failed to set data for '" + name + "'");
+  }
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  impl_->current->values[Lower(name)] = RegistryValue{RegistryValueKind::kDword, bytes};
+}
+
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
   std::lock_guard<std::mutex> hold(TreeLock());
   if (!impl_->current) return false;
