@@ -1,6 +1,5 @@
 #include "install/uninstall_entry.h"
 
-#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -44,9 +43,15 @@ std::string TodayAsInstallDate() {
 #else
   localtime_r(&now, &local);
 #endif
-  char text[16];
-  std::snprintf(text, sizeof(text), "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  // Digits by hand: a printf here would pull the whole formatter into the
+  // program.
+  const int parts[][2] = {{local.tm_year + 1900, 4}, {local.tm_mon + 1, 2}, {local.tm_mday, 2}};
+  std::string text;
+  for (const auto& [value, width] : parts) {
+    std::string digits = std::to_string(value);
+    text += std::string(digits.size() < static_cast<size_t>(width) ? width - digits.size() : 0, '0');
+    text += digits;
+  }
   return text;
 }
 
