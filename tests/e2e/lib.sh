@@ -193,7 +193,6 @@ expect_no_path() { [ ! -e "$1" ] || fail "still there: $1"; }
 
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 reg_value() { "$WINE" reg query "$UNINSTALL_KEY\\$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"; }
-reg_dword() { "$WINE" reg query "$UNINSTALL_KEY\\$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_DWORD *//p"; }
 reg_key_exists() { "$WINE" reg query "$UNINSTALL_KEY\\$1" >/dev/null 2>&1; }
 
 # install_through_wizard MEDIUM [INDEX]: all four pages with the defaults.

@@ -46,9 +46,12 @@ grep -qxF 'Exit status: 0' <<<"$trace" || fail "trace: $trace"
 
 bytes=$(( $(stat -c %s "$dest/viewer.txt") + $(stat -c %s "$dest/uninstall.exe") ))
 kib=$(( (bytes + 1023) / 1024 ))
+# One query for the whole entry (each Wine start costs a second).
+entry=$("$WINE" reg query "$UNINSTALL_KEY\\Demo Viewer" 2>/dev/null | tr -d '\r')
+value_of() { sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"; }
 check_value() {  # name expected
   local got
-  got=$(reg_value 'Demo Viewer' "$1")
+  got=$(value_of "$1")
   [ "$got" = "$2" ] || fail "$1: expected [$2], got [$got]"
 }
 check_value DisplayName 'Demo Viewer'
@@ -59,15 +62,16 @@ check_value DisplayIcon "$dest_win\\uninstall.exe"
 check_value DisplayVersion '1.2'
 check_value Publisher 'Sample Publisher'
 check_value URLInfoAbout 'https://example.org/demo-viewer'
-date_value=$(reg_value 'Demo Viewer' InstallDate)
+date_value=$(value_of InstallDate)
 [ "$date_value" = "$today" ] || [ "$date_value" = "$(date +%Y%m%d)" ] || fail "InstallDate: $date_value"
-[ "$(reg_dword 'Demo Viewer' EstimatedSize)" = "$(printf '0x%x' "$kib")" ] ||
-  fail "EstimatedSize: $(reg_dword 'Demo Viewer' EstimatedSize), expected $kib KiB"
-[ "$(reg_dword 'Demo Viewer' NoModify)" = 0x1 ] || fail "NoModify"
-[ "$(reg_dword 'Demo Viewer' NoRepair)" = 0x1 ] || fail "NoRepair"
+grep -q '^ *EstimatedSize *REG_DWORD ' <<<"$entry" || fail "EstimatedSize is not a DWORD: $entry"
+check_value EstimatedSize "$(printf '0x%x' "$kib")"
+check_value NoModify 0x1
+check_value NoRepair 0x1
+[ "$(grep -c 'REG_' <<<"$entry")" = 12 ] || fail "not exactly the twelve values: $entry"
 
 # --- The quiet removal, exactly as the entry states it.
-quiet_line=$(reg_value 'Demo Viewer' QuietUninstallString)
+quiet_line=$(value_of QuietUninstallString)
 "$WINE" "$WIZARD_DRIVER" run "$quiet_line" 60 > "$E2E_WORK/status" || fail "could not run $quiet_line"
 wineserver -w
 [ "$(tr -d '\r\n' < "$E2E_WORK/status")" = 0 ] || fail "quiet removal: status $(cat "$E2E_WORK/status")"
@@ -95,10 +99,12 @@ reg_key_exists 'Demo Viewer' && fail "a failed install wrote an uninstall entry"
 start_setup "$medium/setup.exe" /passive '/dir=C:\Passive'
 expect_status 0 60
 expect_file "$(c_drive 'C:\Passive\readme.txt')"
-reg_key_exists 'Sample Tools' || fail "/passive wrote no uninstall entry"
 # An application without the optional keys gets no such values.
-[ -z "$(reg_value 'Sample Tools' DisplayVersion)$(reg_value 'Sample Tools' Publisher)$(reg_value 'Sample Tools' URLInfoAbout)" ] ||
-  fail "values written without their keys"
+entry=$("$WINE" reg query "$UNINSTALL_KEY\\Sample Tools" 2>/dev/null | tr -d '\r')
+for name in DisplayVersion Publisher URLInfoAbout; do
+  [ -z "$(value_of $name)" ] || fail "$name written without its key: $entry"
+done
+[ "$(value_of DisplayIcon)" = 'C:\Passive\uninstall.exe' ] || fail "DisplayIcon: $entry"
 run_setup "$medium/setup.exe" /uninstall 'C:\Passive\install.log' /passive
 [ "$SETUP_STATUS" = 0 ] || fail "passive removal: status $SETUP_STATUS"
 expect_no_path "$(c_drive 'C:\Passive\readme.txt')"
