@@ -10,7 +10,8 @@
 #  - /passive: the progress page only, ending by itself; removal by
 #    "/uninstall LOG /passive" without a question;
 #  - bad usage: 1639 with the message box, or only the status when quiet;
-#    /? lists the switches.
+#    /? lists the switches;
+#  - the wizard scaled to the screen's DPI.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$(c_drive 'C:\medium')
@@ -128,4 +129,15 @@ message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no help box"
 grep -q '/quiet' <<<"$message" || fail "help box said: $message"
 drv box-answer Setup ok
 expect_status 0
+
+# --- At 144 DPI the wizard lays itself out half as large again (the
+# 96-DPI design: client 365 x 125, panel 52 high).
+"$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wineserver -w
+start_setup "$medium/setup.exe"
+drv form-wait 30 || fail "the wizard did not show"
+drv form-dump | tr -d '\r' | grep -qx 'Form "Setup" client 548x188' || fail "at 144 DPI: $(drv form-dump)"
+expect_control Button1 'at 432,36 size 113x38'
+drv press Button2
+expect_status 1602
 echo PASS
