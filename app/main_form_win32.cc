@@ -318,7 +318,6 @@ void TSetupForm::FormCreate() {
 
 void TSetupForm::StartUnattended() {
   Selected = UnattendedItem(options_, ExtractFilePath(Env::Default().ExePath()));
-  AppsLoaded = true;
   Page = spFolder;
   SetCaption(Edit1, Selected.Info.Dest);
   trace_.Line("Installing " + Selected.Info.PGroup + " from " + Selected.Info.Arc + " into " +
@@ -430,16 +429,16 @@ void TSetupForm::Timer1Timer() {
     EndWithFailure(InstallThread->FailureMessage(), kExitFailed);
     return;
   }
+  // The program ends (or goes on) first: a trace that cannot be written
+  // is reported, but must not keep the program from its end.
   if (ending_after_installer_) {
-    trace_.Line("Cancelled.");
     Terminate(kExitCancelled);
+    trace_.Line("Cancelled.");
     return;
   }
+  if (options_.ui == UiLevel::kPassive) Terminate(kExitSuccess);  // no page waits for Finish
   trace_.Line("Installed.");
-  if (options_.ui == UiLevel::kPassive) {
-    Terminate(kExitSuccess);  // no page that waits for Finish
-    return;
-  }
+  if (options_.ui == UiLevel::kPassive) return;
   Page = spDone;
   ApplyPage();
   SetFocus(Button1);
@@ -451,8 +450,8 @@ void TSetupForm::Button2Click() {
     EndAfterInstaller();
     return;
   }
-  trace_.Line("Cancelled.");
   Terminate(kExitCancelled);
+  trace_.Line("Cancelled.");
 }
 
 void TSetupForm::FormClose() {
@@ -464,8 +463,8 @@ void TSetupForm::FormClose() {
   if (ending_after_installer_) return;
   // On page 4 the installation is complete: closing is as good as Finish.
   if (Page == spDone) return Terminate(kExitSuccess);
-  trace_.Line("Cancelled.");
   Terminate(kExitCancelled);
+  trace_.Line("Cancelled.");
 }
 
 // The installer rolls back on its own thread; ending the process now would
@@ -483,9 +482,9 @@ void TSetupForm::Terminate(int status) {
 }
 
 void TSetupForm::EndWithFailure(const std::string& message, int status) {
-  trace_.Line((status == kExitBadUsage ? "Bad usage: " : "Failed: ") + message);
   if (options_.ui == UiLevel::kFull) ShowErrorBox(message);
   Terminate(status);
+  trace_.Line((status == kExitBadUsage ? "Bad usage: " : "Failed: ") + message);
 }
 
 // --- Plumbing. ---

@@ -131,7 +131,9 @@ drv box-answer Setup ok
 expect_status 0
 
 # --- At 144 DPI the wizard lays itself out half as large again (the
-# 96-DPI design: client 365 x 125, panel 52 high).
+# 96-DPI design: client 365 x 125, panel 52 high). Without a logo, whose
+# picture keeps its own size and would change the height when it loads.
+rm "$medium/logo.bmp"
 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 wineserver -w
 start_setup "$medium/setup.exe"
