@@ -111,7 +111,10 @@ void RegisterClasses(HINSTANCE instance, HBRUSH silver) {
   form.lpfnWndProc = FormProc;
   form.hInstance = instance;
   form.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  // The program's own icon, resource 1 (app/resources); the system's
+  // generic one where the program carries none.
+  form.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  if (!form.hIcon) form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   form.hbrBackground = silver;
   form.lpszClassName = kFormClass;
   RegisterClassA(&form);

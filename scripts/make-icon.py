@@ -2,13 +2,16 @@
 """Draws the program's icon and writes it as app/resources/setup.ico.
 
 The icon is a box (the package) with an arrow pointing down into it (the
-installation), drawn at 16, 32 and 48 pixels from the same shapes. The
-output depends on nothing but this script, so running it again gives the
-same bytes; the .ico is checked in and only made again when the drawing
-changes.
+installation), drawn at 16, 32 and 48 pixels from the same shapes. The 16
+pixel image is a plain bitmap; the larger ones are stored as PNG, which
+Windows reads in icons since Vista and which keeps them a tenth of the size
+(the icon goes into every setup.exe). The output depends on nothing but
+this script, so running it again gives the same bytes; the .ico is checked
+in and only made again when the drawing changes.
 """
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 SIZES = (16, 32, 48)
@@ -36,12 +39,12 @@ def shapes(x, y):
     return None
 
 
-def image(size):
-    """One icon image: BITMAPINFOHEADER, BGRA rows bottom-up, AND mask."""
+def pixels(size):
+    """Rows top-down of (r, g, b, alpha) tuples."""
     samples = 4  # 4 x 4 samples per pixel smooth the edges
     rows = []
-    for row in range(size - 1, -1, -1):
-        line = bytearray()
+    for row in range(size):
+        line = []
         for col in range(size):
             total = [0, 0, 0]
             covered = 0
@@ -58,8 +61,15 @@ def image(size):
                 alpha = covered * 255 // (samples * samples)
             else:
                 r = g = b = alpha = 0
-            line += bytes((b, g, r, alpha))
-        rows.append(bytes(line))
+            line.append((r, g, b, alpha))
+        rows.append(line)
+    return rows
+
+
+def bitmap_image(size):
+    """BITMAPINFOHEADER, BGRA rows bottom-up, AND mask."""
+    rows = [bytes(v for r, g, b, a in line for v in (b, g, r, a))
+            for line in reversed(pixels(size))]
     mask_stride = ((size + 31) // 32) * 4
     mask = bytes(mask_stride * size)  # alpha decides; the mask shows all
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
@@ -67,8 +77,19 @@ def image(size):
     return header + b"".join(rows) + mask
 
 
+def png_image(size):
+    """An RGBA PNG, compressed at a fixed level so the bytes never vary."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    raw = b"".join(b"\0" + bytes(v for px in line for v in px) for line in pixels(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def icon():
-    images = [image(size) for size in SIZES]
+    images = [bitmap_image(size) if size == 16 else png_image(size) for size in SIZES]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in zip(SIZES, images):
