@@ -1,13 +1,18 @@
 #include "app/main_form_win32.h"
 
 #include <exception>
+#include <memory>
 
+#include "app/control_ids.h"
 #include "app/exit_status.h"
+#include "app/gauge_win32.h"
 #include "app/self_delete.h"
 #include "app/silent_setup.h"
 #include "app/uninstaller.h"
 #include "platform/env.h"
-#include "sys/string_utils.h"
+#include "platform/shell.h"
+#include "platform/win32/scoped_win.h"
+#include "sys/path_utils.h"
 
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -15,22 +20,7 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam);
 namespace {
 
 constexpr char kApplicationTitle[] = "Setup";
-constexpr char kFormClass[] = "TSetupForm";
 constexpr char kPanelClass[] = "TSetupPanel";
-constexpr char kGaugeClass[] = "TSetupGauge";
-
-// Button1 and Button2 carry the dialog IDs of OK and Cancel, so that the
-// dialog keyboard handling sends Enter and Escape to them.
-enum ControlId {
-  kButton1 = IDOK,
-  kButton2 = IDCANCEL,
-  kButton3 = 103,
-  kButton4 = 104,
-  kEdit1 = 105,
-  kChoice1 = 106,
-  kLabel1 = 107,
-  kGauge1 = 108,
-};
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimerInterval = 500;
@@ -50,62 +40,6 @@ TSetupForm* FormOf(HWND window) {
 
 bool IsShown(HWND control) { return control && IsWindowVisible(control); }
 
-// --- Gauge1: a black bar on white with the percentage, drawn by hand. ---
-
-void PaintGauge(HWND gauge, HDC dc) {
-  RECT area;
-  GetClientRect(gauge, &area);
-  int percent = static_cast<int>(GetWindowLongPtrA(gauge, GWLP_USERDATA));
-  RECT bar = area;
-  bar.right = area.left + (area.right - area.left) * percent / 100;
-  RECT rest = area;
-  rest.left = bar.right;
-  FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-
-  std::string text = std::to_string(percent) + "%";
-  HFONT font = reinterpret_cast<HFONT>(GetWindowLongPtrA(gauge, 0));
-  HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  // The text is white where it lies on the bar and black elsewhere.
-  const struct { RECT clip; COLORREF color; } parts[] = {{bar, RGB(255, 255, 255)},
-                                                        {rest, RGB(0, 0, 0)}};
-  for (const auto& part : parts) {
-    int saved = SaveDC(dc);
-    IntersectClipRect(dc, part.clip.left, part.clip.top, part.clip.right, part.clip.bottom);
-    SetTextColor(dc, part.color);
-    RECT box = area;
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    RestoreDC(dc, saved);
-  }
-  if (old_font) SelectObject(dc, old_font);
-}
-
-LRESULT CALLBACK GaugeProc(HWND gauge, UINT msg, WPARAM wparam, LPARAM lparam) {
-  switch (msg) {
-    case WM_SETFONT:
-      SetWindowLongPtrA(gauge, 0, static_cast<LONG_PTR>(wparam));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(gauge, &ps);
-      PaintGauge(gauge, dc);
-      EndPaint(gauge, &ps);
-      return 0;
-    }
-  }
-  return DefWindowProcA(gauge, msg, wparam, lparam);
-}
-
-void SetGaugeProgress(HWND gauge, int32_t percent) {
-  if (GetWindowLongPtrA(gauge, GWLP_USERDATA) == percent) return;
-  SetWindowLongPtrA(gauge, GWLP_USERDATA, percent);
-  InvalidateRect(gauge, nullptr, FALSE);
-}
-
 void RegisterClasses(HINSTANCE instance, HBRUSH silver) {
   WNDCLASSA form{};
   form.lpfnWndProc = FormProc;
@@ -116,7 +50,7 @@ void RegisterClasses(HINSTANCE instance, HBRUSH silver) {
   form.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
   if (!form.hIcon) form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   form.hbrBackground = silver;
-  form.lpszClassName = kFormClass;
+  form.lpszClassName = kFormClassName;
   RegisterClassA(&form);
 
   WNDCLASSA panel = form;
@@ -125,13 +59,7 @@ void RegisterClasses(HINSTANCE instance, HBRUSH silver) {
   panel.lpszClassName = kPanelClass;
   RegisterClassA(&panel);
 
-  WNDCLASSA gauge{};
-  gauge.lpfnWndProc = GaugeProc;
-  gauge.hInstance = instance;
-  gauge.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  gauge.cbWndExtra = sizeof(LONG_PTR);
-  gauge.lpszClassName = kGaugeClass;
-  RegisterClassA(&gauge);
+  RegisterGaugeClass(instance);
 }
 
 std::string WindowText(HWND window) {
@@ -150,7 +78,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
     auto* form = static_cast<TSetupForm*>(create->lpCreateParams);
-    form->handle_ = window;
+    form->handle_.reset(window);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   TSetupForm* form = FormOf(window);
@@ -172,23 +100,24 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam) {
 TSetupForm::TSetupForm(const RunOptions& options, RunTrace& trace)
     : options_(options), trace_(trace) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  silver_ = CreateSolidBrush(kSilver);
+  silver_.reset(CreateSolidBrush(kSilver));
   // The font is given in pixels, so the layout does not follow the system's
   // font size.
   // The layout is designed at 96 DPI; the program is DPI aware (its
   // manifest says so), so it scales the layout itself to the screen's DPI.
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  {
+    ScopedWindowDC screen(nullptr);
+    dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  }
   if (dpi_ <= 0) dpi_ = 96;
-  font_ = CreateFontA(Scaled(-11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+  font_.reset(CreateFontA(Scaled(-11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
   RegisterClasses(instance, silver_);
 
   RECT outer = {0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
-  CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, kApplicationTitle, kFormStyle, CW_USEDEFAULT,
+  CreateWindowExA(WS_EX_CONTROLPARENT, kFormClassName, kApplicationTitle, kFormStyle, CW_USEDEFAULT,
                   CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
                   nullptr, instance, this);
   CreateControls();
@@ -203,12 +132,9 @@ TSetupForm::TSetupForm(const RunOptions& options, RunTrace& trace)
   }
 }
 
-TSetupForm::~TSetupForm() {
-  if (handle_) DestroyWindow(handle_);
-  if (logo_) DeleteObject(logo_);
-  DeleteObject(font_);
-  DeleteObject(silver_);
-}
+// The window goes first, while everything its last messages may touch is
+// still there; the GDI objects follow with the members.
+TSetupForm::~TSetupForm() { handle_.reset(); }
 
 HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int id, int left,
                              int top, int width, int height, HWND parent) {
@@ -219,7 +145,7 @@ HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int
                                  Scaled(width), Scaled(height),
                                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   return control;
 }
 
@@ -236,10 +162,10 @@ void TSetupForm::CreateControls() {
   Button1 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kButton1, 288,
                         24, 75, 25, Panel1);
   Edit1 = MakeControl("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, kEdit1, 16, 21, 145, 21, Panel1);
-  Choice1 = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1, 16,
-                        21, 145, 160, Panel1);
+  app_choice_ = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1,
+                            16, 21, 145, 160, Panel1);
   // The closed list is as high as Edit1, whose place it takes.
-  SendMessageA(Choice1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(15));
+  SendMessageA(app_choice_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(15));
   Button2 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton2, 208, 24,
                         75, 25, Panel1);
   Button3 = MakeControl("BUTTON", "..", BS_PUSHBUTTON, kButton3, 168, 24, 17, 17, Panel1);
@@ -255,12 +181,12 @@ void TSetupForm::SetCaption(HWND control, const std::string& text) {
 
 void TSetupForm::SizeLabelToText() {
   std::string text = WindowText(Label1);
-  HDC dc = GetDC(Label1);
-  HGDIOBJ old = SelectObject(dc, font_);
   SIZE size{0, 0};
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(Label1, dc);
+  {
+    ScopedWindowDC dc(Label1);
+    ScopedSelectObject select_font(dc.get(), font_);
+    GetTextExtentPoint32A(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  }
   SetWindowPos(Label1, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
   InvalidateRect(Panel1, nullptr, TRUE);
 }
@@ -278,7 +204,7 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
   SetCaption(Button4, view.button4);
   EnableWindow(Button1, view.button1_enabled);
   const struct { HWND control; bool shown; } visibility[] = {
-      {Choice1, view.choice_visible}, {Edit1, view.edit_visible},
+      {app_choice_, view.choice_visible}, {Edit1, view.edit_visible},
       {Gauge1, view.gauge_visible},   {Button3, view.browse_visible},
       {Button4, view.button4_visible}, {Button2, view.button2_visible},
   };
@@ -304,11 +230,11 @@ void TSetupForm::FormCreate() {
   }
   texts_ = ReadSetupIni(ExtractFilePath(exe_path));
   for (const std::string& name : texts_.AppNames) {
-    SendMessageA(Choice1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageA(app_choice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
   // /app chooses the entry shown first; without it, the first.
   const size_t chosen = options_.app.empty() ? 0 : ChooseApplication(texts_.AppNames, options_.app);
-  SendMessageA(Choice1, CB_SETCURSEL, chosen, 0);
+  SendMessageA(app_choice_, CB_SETCURSEL, chosen, 0);
   LogoShown = false;
   AppsLoaded = false;
   Page = spChoose;
@@ -345,8 +271,8 @@ void TSetupForm::IdleHandler(bool& IdleDone) {
   // layout, without a picture and without an error on every idle pass.
   LogoShown = true;
   std::string path = JoinPath(ExtractFilePath(Env::Default().ExePath()), "logo.bmp");
-  logo_ = static_cast<HBITMAP>(
-      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  logo_.reset(static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   if (!logo_) return;
   BITMAP info{};
   GetObjectA(logo_, sizeof(info), &info);
@@ -375,7 +301,7 @@ void TSetupForm::Button1Click() {
   }
   switch (Page) {
     case spChoose: {
-      LRESULT chosen = SendMessageA(Choice1, CB_GETCURSEL, 0, 0);
+      LRESULT chosen = SendMessageA(app_choice_, CB_GETCURSEL, 0, 0);
       if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
       Selected = Apps.Items[static_cast<size_t>(chosen)];
       if (!options_.dest.empty()) Selected.Info.Dest = options_.dest;
@@ -412,7 +338,7 @@ void TSetupForm::StartInstall(AppItem Item) {
   Page = spInstalling;
   Item.Info.Dest = EditText();
   ApplyPage();
-  InstallThread = new Installer(
+  InstallThread = std::make_unique<Installer>(
       Item, [this](int32_t value) { SetProgress(value); },
       ExtractFilePath(Env::Default().ExePath()));
 }
@@ -494,7 +420,7 @@ void TSetupForm::EndWithFailure(const std::string& message, int status) {
 
 void TSetupForm::ShowErrorBox(const std::string& message) {
   std::string text = ErrorBoxText(message);
-  HWND owner = IsWindowVisible(handle_) ? handle_ : nullptr;
+  HWND owner = IsWindowVisible(handle_) ? handle_.get() : nullptr;
   MessageBoxA(owner, text.c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
 }
 
@@ -509,12 +435,10 @@ void TSetupForm::Guarded(Handler handler) {
 
 void TSetupForm::PaintLogo(HDC dc) {
   if (!logo_) return;
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, logo_);
+  ScopedMemoryDC source(CreateCompatibleDC(dc));
+  ScopedSelectObject select_logo(source, logo_);
   BitBlt(dc, Image1.left, Image1.top, Image1.right - Image1.left, Image1.bottom - Image1.top,
          source, 0, 0, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
 }
 
 bool TSetupForm::HandleCommand(int id, int code) {
@@ -548,7 +472,7 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkColor(reinterpret_cast<HDC>(wparam), kSilver);
-      return reinterpret_cast<LRESULT>(silver_);
+      return reinterpret_cast<LRESULT>(silver_.get());
     case WM_SIZE: {
       RECT client;
       GetClientRect(handle_, &client);
@@ -561,10 +485,8 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      PaintLogo(dc);
-      EndPaint(handle_, &ps);
+      ScopedPaint paint(handle_);
+      PaintLogo(paint.get());
       return 0;
     }
     case WM_TIMER:
@@ -580,7 +502,7 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 int TSetupForm::Run() {
   ShowWindow(handle_, SW_SHOW);
   UpdateWindow(handle_);
-  SetFocus(Choice1);
+  SetFocus(app_choice_);
   MSG msg;
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/run_mode.h"
@@ -23,6 +24,7 @@
 #include "app/wizard_view.h"
 #include "config/app_list.h"
 #include "install/installer.h"
+#include "platform/win32/scoped_win.h"
 
 class TSetupForm {
  public:
@@ -103,17 +105,19 @@ class TSetupForm {
   int Scaled(int length) const { return MulDiv(length, dpi_, 96); }
 
   int dpi_ = 96;
-  HWND handle_ = nullptr;
-  HFONT font_ = nullptr;
-  HBRUSH silver_ = nullptr;
+  // Members named in the form's design (Button1, LogoShown, InstallThread,
+  // ...) keep those names; what this class adds is named snake_case_.
+  ScopedWindow handle_;
+  ScopedFont font_;
+  ScopedBrush silver_;
 
   // The controls, named as in the form's design.
   RECT Image1{};
-  HBITMAP logo_ = nullptr;
+  ScopedBitmap logo_;
   HWND Panel1 = nullptr;
   HWND Button1 = nullptr;
   HWND Edit1 = nullptr;
-  HWND Choice1 = nullptr;  // the list of applications, in Edit1's place on page 1
+  HWND app_choice_ = nullptr;  // the application list ("Choice1"), in Edit1's place on page 1
   HWND Label1 = nullptr;
   HWND Button2 = nullptr;
   HWND Gauge1 = nullptr;
@@ -126,8 +130,9 @@ class TSetupForm {
   bool LogoShown = false;
   bool AppsLoaded = false;
   int32_t Page = 0;
-  Installer* InstallThread = nullptr;  // never freed: it lives until the process ends
   std::atomic<int32_t> Progress{0};
+  // After Progress: destroying it waits for the thread, which reports there.
+  std::unique_ptr<Installer> InstallThread;
   AppItem Selected;
 
   bool idle_handler_set_ = false;

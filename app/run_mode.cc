@@ -1,20 +1,10 @@
 #include "app/run_mode.h"
 
+#include "platform/names.h"
+#include "sys/path_utils.h"
 #include "sys/string_utils.h"
 
 namespace {
-
-bool IsBlank(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 bool IsSwitch(const std::string& param) { return !param.empty() && param[0] == '/'; }
 

@@ -3,7 +3,7 @@
 #include "platform/env.h"
 #include "platform/file_stream.h"
 #include "platform/shell.h"
-#include "sys/string_utils.h"
+#include "sys/stream_io.h"
 
 namespace {
 

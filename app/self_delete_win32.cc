@@ -2,8 +2,8 @@
 
 #include "app/self_delete.h"
 #include "platform/env.h"
-#include "sys/shell_unit.h"
-#include "sys/string_utils.h"
+#include "platform/shell.h"
+#include "sys/path_utils.h"
 
 void ScheduleSelfDelete() {
   const std::string program = Env::Default().ExePath();

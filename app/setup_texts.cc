@@ -2,7 +2,7 @@
 
 #include "config/ini_utils.h"
 #include "platform/ini_file.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 SetupTexts ReadSetupIni(const std::string& program_dir) {
   SetupTexts texts;

@@ -5,8 +5,8 @@
 #include "platform/env.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
+#include "sys/path_utils.h"
 #include "sys/shell_unit.h"
-#include "sys/string_utils.h"
 
 bool IsOwnGroupName(const std::string& name) { return IsSafeRelativePath(name); }
 

@@ -2,7 +2,7 @@
 
 #include "config/ini_utils.h"
 #include "platform/errors.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 

@@ -1,13 +1,6 @@
 #include "config/comma_text.h"
 
-namespace {
-
-bool IsBlank(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
-
-}  // namespace
+#include "sys/string_utils.h"
 
 StringList SplitCommaText(const std::string& text) {
   StringList items;

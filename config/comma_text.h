@@ -2,9 +2,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-using StringList = std::vector<std::string>;
+#include "sys/string_list.h"
 
 // Blanks (codes 1 to 32) separate items as commas do; an item that begins
 // with a double quote runs to the next undoubled double quote, "" inside it

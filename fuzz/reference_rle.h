@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "stream/rle_packet.h"
+
 inline std::string ReferenceDecode(const uint8_t* coded, size_t size) {
   std::string out;
   size_t at = 0;
   while (at < size) {
-    const size_t count = coded[at] & 0x7F;
-    if (coded[at] & 0x80) {
+    const size_t count = RleCount(coded[at]);
+    if (IsRleRepeat(coded[at])) {
       if (size - at < 2) break;
       out.append(count, static_cast<char>(coded[at + 1]));
       at += 2;

@@ -5,7 +5,8 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
+#include "sys/stream_io.h"
 
 namespace {
 

@@ -9,22 +9,18 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/names.h"
 #include "stream/stream_rle.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
+#include "sys/path_utils.h"
 #include "sys/shell_unit.h"
-#include "sys/string_utils.h"
 
 namespace {
 
 std::string ParentFolder(const std::string& dir) {
   size_t cut = dir.find_last_of("\\/");
   return cut == std::string::npos ? std::string() : dir.substr(0, cut);
-}
-
-std::string WithoutTrailingSeparators(std::string dir) {
-  while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  return dir;
 }
 
 // 0 when the file is missing: the size is only what the list of

@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 #include "sys/path_safety.h"
-#include "sys/string_utils.h"
+#include "sys/stream_io.h"
 
 void ReadFileList(StringList& list, Stream& stream) {
   int32_t count = ReadInt32(stream);
@@ -18,9 +18,14 @@ void ReadFileList(StringList& list, Stream& stream) {
   }
 }
 
-void ReadBody(Stream& archive, Stream& file) {
+int32_t ReadBodySize(Stream& archive) {
   int32_t size = ReadInt32(archive);
   if (size < 0) throw Exception("Invalid file size in archive: " + std::to_string(size));
+  return size;
+}
+
+void ReadBody(Stream& archive, Stream& file) {
+  int32_t size = ReadBodySize(archive);
   // CopyFrom with a count of 0 would rewind the source and copy its Size.
   if (size > 0) file.CopyFrom(archive, size);
 }

@@ -9,7 +9,7 @@
 // "Stream read error".
 #pragma once
 
-#include "config/comma_text.h"
+#include "sys/string_list.h"
 #include "platform/stream.h"
 
 // Reads the file count and the name table, appending the names to list in
@@ -21,8 +21,11 @@
 // '/' counts as a separator like '\'. Safe names are appended unchanged.
 void ReadFileList(StringList& list, Stream& stream);
 
-// Reads one body's size and copies exactly that many bytes from archive to
-// file, in bounded chunks (a body is never held in memory whole). A size of
-// 0 copies nothing. A negative size raises Exception
+// Reads one body's size. A negative size raises Exception
 //   Invalid file size in archive: <size>
+int32_t ReadBodySize(Stream& archive);
+
+// Reads one body's size (as ReadBodySize) and copies exactly that many bytes
+// from archive to file, in bounded chunks (a body is never held in memory
+// whole). A size of 0 copies nothing.
 void ReadBody(Stream& archive, Stream& file);

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <utility>
 
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 

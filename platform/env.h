@@ -1,6 +1,14 @@
 // The operating-system services the core needs, behind one interface with a
 // Win32 implementation (platform/win32) and a POSIX one (platform/posix).
 //
+// Thread safety: Env is safe for concurrent use by several threads without
+// any outside synchronisation (both implementations keep no state of their
+// own). A RawFile is not: one thread at a time.
+//
+// The core reaches the environment through Env::Default() wherever it needs
+// one; no function takes an Env parameter. Tests work on real temporary
+// folders instead of a substitute Env.
+//
 // Paths are Windows paths as byte strings: the backslash separates folders.
 // The POSIX side also accepts '/' and turns every '\' into '/' before it
 // touches the file system, so the core can build paths one way everywhere.
@@ -45,7 +53,8 @@ class Env {
  public:
   virtual ~Env() = default;
 
-  // The process-wide environment of this platform.
+  // The process-wide environment of this platform. Never destroyed before
+  // the end of the process, so it may be used from any thread at any time.
   static Env& Default();
 
   // nullptr when the file cannot be opened or created.

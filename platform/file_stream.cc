@@ -9,8 +9,8 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 }
 
-FileStream::FileStream(const std::string& path, FileMode mode, Env& env)
-    : path_(path), file_(env.OpenFile(path, mode)) {
+FileStream::FileStream(const std::string& path, FileMode mode)
+    : path_(path), file_(Env::Default().OpenFile(path, mode)) {
   if (!file_) {
     if (mode == FileMode::kCreate) throw EFCreateError(path);
     throw EFOpenError(path);

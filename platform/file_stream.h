@@ -16,7 +16,7 @@
 
 class FileStream : public Stream {
  public:
-  FileStream(const std::string& path, FileMode mode, Env& env = Env::Default());
+  FileStream(const std::string& path, FileMode mode);
   ~FileStream() override;
 
   int32_t Read(void* buffer, int32_t count) override;

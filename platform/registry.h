@@ -3,9 +3,9 @@
 // relative to the key opened before; the previous key is closed), and value
 // reads and writes on the current key.
 //
-// On Windows this is the real registry. On POSIX systems it is an in-memory
-// tree shared by the process, so that code which keeps registry data can be
-// tested natively.
+// On Windows this is the real registry (platform/win32). Elsewhere it is a
+// fake (platform/fake): an in-memory tree shared by the process, so that
+// code which keeps registry data can be tested natively.
 #pragma once
 
 #include <cstdint>

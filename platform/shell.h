@@ -1,7 +1,8 @@
-// The shell services of the platform. On Windows: the shell link object, the
-// system's Windows directory, short (8.3) paths and the folder picker. On
-// POSIX systems: stand-ins good enough for native tests of the code above
-// them (a shortcut becomes a small text file naming its target).
+// The shell services of the platform. On Windows (platform/win32): the shell
+// link object, the system's Windows directory, short (8.3) paths and the
+// folder picker. Elsewhere fakes (platform/fake) good enough for native
+// tests of the code above them (a shortcut becomes a small text file naming
+// its target); the "POSIX:" notes below describe them.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ ShellLinkStep WriteShellLink(const std::string& target, const std::string& worki
 
 // The system's Windows directory (at most 1023 characters).
 // POSIX: the environment variable SETUP_WINDOWS_DIR, or "/tmp".
-std::string WindowsDirectory();
+std::string GetWindowsDir();
 
 // The short (8.3) form of path; path unchanged when the system has none or
 // it would not fit in 1023 characters. POSIX: path unchanged.
@@ -34,4 +35,4 @@ std::string ShortPath(const std::string& path);
 // Returns the chosen folder's path, or "" when cancelled or the item has no
 // file-system path. Initialises COM for the calling thread.
 // POSIX: always "".
-std::string PickFolder(const std::string& title, void* owner);
+std::string BrowseForFolder(const std::string& title, void* owner);

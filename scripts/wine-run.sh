@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs one Windows program under wine64 in a fresh, throw-away WINEPREFIX and
-# returns the program's exit status. Used by CTest as the cross-compiling
-# emulator and by the other scripts.
+# Runs one Windows program under wine64 in a throw-away WINEPREFIX of its own
+# and returns the program's exit status. The prefix is a copy of the template
+# named by SETUP_WINE_TEMPLATE, or a freshly booted one without it. Used by
+# CTest as the cross-compiling emulator and by the other scripts.
 set -u
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/wineprefix.XXXXXX")
 cleanup() {
@@ -12,8 +13,17 @@ trap cleanup EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-"$wine" wineboot -i >/dev/null 2>&1
-WINEPREFIX="$prefix" wineserver -w
+if [ -n "${SETUP_WINE_TEMPLATE:-}" ]; then
+  # A copy of the prefix that scripts/make-wine-template.sh booted once.
+  if [ ! -d "$SETUP_WINE_TEMPLATE" ]; then
+    echo "wine-run.sh: no prefix template at $SETUP_WINE_TEMPLATE" >&2
+    exit 1
+  fi
+  cp -a "$SETUP_WINE_TEMPLATE/." "$prefix/"
+else
+  "$wine" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+fi
 "$wine" "$@"
 status=$?
 WINEPREFIX="$prefix" wineserver -w

@@ -3,13 +3,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
-
-namespace {
-
-constexpr uint8_t kRepeatBit = 0x80;
-constexpr uint8_t kCountMask = 0x7F;
-
-}  // namespace
+#include "stream/rle_packet.h"
 
 int64_t MyStreamFilter::Seek(int64_t, SeekOrigin) { return 0; }
 
@@ -63,16 +57,16 @@ bool RLEdecodeFilter::HasWholePacket() const {
   int32_t held = InRing.GetCount();
   if (held < 2) return false;
   uint8_t control = InRing.PeekByte();
-  return (control & kRepeatBit) || held >= (control & kCountMask) + 1;
+  return IsRleRepeat(control) || held >= RleCount(control) + 1;
 }
 
 bool RLEdecodeFilter::DecodePacket() {
   if (!HasWholePacket()) return false;
   uint8_t control = InRing.PeekByte();
-  int32_t n = control & kCountMask;
+  int32_t n = RleCount(control);
   if (OutRing.GetCount() >= RingBuffer::RingSize - n) return false;
-  uint8_t scratch[kCountMask];
-  if (control & kRepeatBit) {
+  uint8_t scratch[kRleMaxCount];
+  if (IsRleRepeat(control)) {
     std::memset(scratch, InRing.PeekAt(1), static_cast<size_t>(n));
     InRing.Consume(2);
   } else {
@@ -89,9 +83,9 @@ int32_t RLEdecodeFilter::DecodeInto(uint8_t* out, int32_t room) {
     int32_t held = InRing.GetCount();
     if (held < 2) break;
     uint8_t control = InRing.PeekByte();
-    int32_t n = control & kCountMask;
+    int32_t n = RleCount(control);
     if (n > room - produced) break;
-    if (control & kRepeatBit) {
+    if (IsRleRepeat(control)) {
       std::memset(out + produced, InRing.PeekAt(1), static_cast<size_t>(n));
       InRing.Consume(2);
     } else {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 bool RemoveEmptyDirs(const std::string& dir) {
   // An empty path would mean the current folder, which no caller means.

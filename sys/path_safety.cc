@@ -1,12 +1,6 @@
 #include "sys/path_safety.h"
 
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
+#include "platform/names.h"
 
 std::string UnsafeRelativePathReason(const std::string& name) {
   if (name.empty()) return "the name is empty";
@@ -20,7 +14,7 @@ std::string UnsafeRelativePathReason(const std::string& name) {
   size_t start = 0;
   for (;;) {
     size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    while (end < name.size() && !IsPathSeparator(name[end])) ++end;
     std::string part = name.substr(start, end - start);
     if (part.empty()) {
       return start == 0 ? "it is an absolute path" : "it has an empty path component";
@@ -32,14 +26,15 @@ std::string UnsafeRelativePathReason(const std::string& name) {
 }
 
 bool IsPathInside(const std::string& path, const std::string& folder) {
-  std::string base = folder;
-  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
-  if (base.empty() || path.size() <= base.size() + 1) return false;
+  // A folder of separators only is no folder to be inside of.
+  std::string base = WithoutTrailingSeparators(folder);
+  if (base.empty() || IsPathSeparator(base.back())) return false;
+  if (path.size() <= base.size() + 1) return false;
   for (size_t i = 0; i < base.size(); ++i) {
     char a = path[i], b = base[i];
-    if (IsSeparator(a) && IsSeparator(b)) continue;
-    if (Lower(a) != Lower(b)) return false;
+    if (IsPathSeparator(a) && IsPathSeparator(b)) continue;
+    if (AsciiLower(a) != AsciiLower(b)) return false;
   }
-  if (!IsSeparator(path[base.size()])) return false;
+  if (!IsPathSeparator(path[base.size()])) return false;
   return IsSafeRelativePath(path.substr(base.size() + 1));
 }

@@ -5,7 +5,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 
@@ -63,5 +63,3 @@ std::string GetProgramsFolder() {
   }
   return "c:\\windows\\start-menyn\\program";
 }
-
-std::string GetWindowsDir() { return WindowsDirectory(); }

@@ -18,6 +18,3 @@ void CreateShortcut(const std::string& target, const std::string& link_file,
 // value; "c:\windows\start-menyn\program" when neither root serves. The keys
 // are opened for reading only. Never raises.
 std::string GetProgramsFolder();
-
-// The Windows directory as the system reports it.
-std::string GetWindowsDir();

@@ -27,14 +27,15 @@ std::string TempRoot() {
   return root;
 }
 
-void RemoveTree(Env& env, const std::string& dir) {
+void RemoveTree(const std::string& dir) {
+  Env& env = Env::Default();
   std::vector<DirEntry> entries;
   env.ListDirectory(dir, &entries);
   for (const DirEntry& e : entries) {
     if (e.name == "." || e.name == "..") continue;
     std::string full = dir + kSep + e.name;
     if (e.is_directory && !e.is_link) {
-      RemoveTree(env, full);
+      RemoveTree(full);
     } else if (!env.RemoveFile(full)) {
       env.RemoveFolder(full);
     }
@@ -54,7 +55,7 @@ TestDir::TestDir() {
 
 TestDir::~TestDir() {
   std::string dir = path_.substr(0, path_.size() - 1);
-  RemoveTree(Env::Default(), dir);
+  RemoveTree(dir);
 }
 
 std::string TestDir::Write(const std::string& name, const std::string& bytes) const {

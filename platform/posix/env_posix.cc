@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/names.h"
 #include "platform/posix/native_path.h"
 
 namespace {
@@ -93,8 +94,7 @@ class PosixEnv : public Env {
   }
 
   bool CreateDirectories(const std::string& path) override {
-    std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    std::string native = NativePath(WithoutTrailingSeparators(path));
     if (native.empty()) return false;
     if (DirectoryExists(native)) return true;
     size_t slash = native.find_last_of('/');

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ini_file.h"
+#include "platform/names.h"
 #include "platform/posix/native_path.h"
 
 namespace {
@@ -16,17 +17,6 @@ std::string Trim(const std::string& s) {
   while (begin < end && IsBlank(s[begin])) ++begin;
   while (end > begin && IsBlank(s[end - 1])) --end;
   return s.substr(begin, end - begin);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string Unquote(const std::string& value) {
@@ -51,13 +41,13 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     if (text[0] == '[') {
       size_t close = text.find(']');
       std::string name = Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      in_section = SameName(name, section);
+      in_section = EqualsIgnoringAsciiCase(name, section);
       continue;
     }
     if (!in_section) continue;
     size_t eq = text.find('=');
     if (eq == std::string::npos) continue;
-    if (!SameName(Trim(text.substr(0, eq)), key)) continue;
+    if (!EqualsIgnoringAsciiCase(Trim(text.substr(0, eq)), key)) continue;
     std::string value = Unquote(Trim(text.substr(eq + 1)));
     if (value.size() > kMaxValue) value.resize(kMaxValue);
     return value;

@@ -5,15 +5,14 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/names.h"
+#include "platform/win32/scoped_win.h"
 
 namespace {
 
 class Win32File : public RawFile {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
-  ~Win32File() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
 
   int64_t Read(void* buffer, int64_t count) override {
     char* out = static_cast<char*>(buffer);
@@ -53,14 +52,11 @@ class Win32File : public RawFile {
     return moved.QuadPart;
   }
 
-  bool Close() override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
+  // Closes here rather than in the holder, so that a failure is reported.
+  bool Close() override { return CloseHandle(handle_.release()) != 0; }
 
  private:
-  HANDLE handle_;
+  ScopedHandle handle_;
 };
 
 std::string WithBackslash(const std::string& dir) {
@@ -92,8 +88,7 @@ class Win32Env : public Env {
   }
 
   bool CreateDirectories(const std::string& path) override {
-    std::string dir = path;
-    while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    std::string dir = WithoutTrailingSeparators(path);
     if (dir.empty()) return false;
     if (DirectoryExists(dir)) return true;
     size_t cut = dir.find_last_of("\\/:");
@@ -116,8 +111,8 @@ class Win32Env : public Env {
   bool ListDirectory(const std::string& dir, std::vector<DirEntry>* entries) override {
     entries->clear();
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((WithBackslash(dir) + "*.*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    ScopedFindHandle find(FindFirstFileA((WithBackslash(dir) + "*.*").c_str(), &data));
+    if (!find.valid()) return false;
     do {
       DirEntry entry;
       entry.name = data.cFileName;
@@ -125,7 +120,6 @@ class Win32Env : public Env {
       entry.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       entries->push_back(std::move(entry));
     } while (FindNextFileA(find, &data));
-    FindClose(find);
     return true;
   }
 

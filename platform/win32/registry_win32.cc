@@ -2,13 +2,16 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/win32/scoped_win.h"
 
 struct Registry::Impl {
   HKEY root;
   REGSAM access;
   bool may_create;
+  // The current key: the root itself (never closed), a key held in opened,
+  // or none.
   HKEY current = nullptr;
-  bool current_is_root = true;
+  ScopedRegKey opened;
 };
 
 Registry::Registry(RegistryRoot root, RegistryAccess access) : impl_(new Impl) {
@@ -18,12 +21,11 @@ Registry::Registry(RegistryRoot root, RegistryAccess access) : impl_(new Impl) {
   impl_->current = impl_->root;
 }
 
-Registry::~Registry() { CloseKey(); }
+Registry::~Registry() = default;
 
 void Registry::CloseKey() {
-  if (impl_->current && !impl_->current_is_root) RegCloseKey(impl_->current);
+  impl_->opened.reset();
   impl_->current = nullptr;
-  impl_->current_is_root = false;
 }
 
 bool Registry::OpenKey(const std::string& name, bool create) {
@@ -39,8 +41,8 @@ bool Registry::OpenKey(const std::string& name, bool create) {
   }
   CloseKey();
   if (status != ERROR_SUCCESS) return false;
+  impl_->opened.reset(opened);
   impl_->current = opened;
-  impl_->current_is_root = false;
   return true;
 }
 

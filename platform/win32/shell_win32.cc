@@ -9,28 +9,11 @@
 #include <string>
 
 #include "platform/shell.h"
+#include "platform/win32/scoped_win.h"
 
 namespace {
 
 constexpr int kBufferSize = 1024;
-
-// Releases a COM interface when the scope ends, also after a failed step.
-template <typename Interface>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() {
-    if (ptr_) ptr_->Release();
-  }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  Interface* get() const { return ptr_; }
-  Interface** out() { return &ptr_; }
-  void** out_void() { return reinterpret_cast<void**>(&ptr_); }
-
- private:
-  Interface* ptr_ = nullptr;
-};
 
 }  // namespace
 
@@ -64,7 +47,7 @@ ShellLinkStep WriteShellLink(const std::string& target, const std::string& worki
   return ShellLinkStep::kNone;
 }
 
-std::string WindowsDirectory() {
+std::string GetWindowsDir() {
   char buffer[kBufferSize] = {0};
   UINT n = GetWindowsDirectoryA(buffer, kBufferSize);
   if (n == 0 || n >= static_cast<UINT>(kBufferSize)) return std::string();
@@ -78,7 +61,7 @@ std::string ShortPath(const std::string& path) {
   return std::string(buffer);
 }
 
-std::string PickFolder(const std::string& title, void* owner) {
+std::string BrowseForFolder(const std::string& title, void* owner) {
   // The picker is a COM client; the window thread may not have COM yet.
   CoInitialize(nullptr);
 
@@ -95,10 +78,8 @@ std::string PickFolder(const std::string& title, void* owner) {
   info.ulFlags = BIF_RETURNONLYFSDIRS;
   info.lpfn = nullptr;
 
-  LPITEMIDLIST item = SHBrowseForFolderA(&info);
-  if (!item) return std::string();
+  ScopedCoTaskMem<LPITEMIDLIST> item(SHBrowseForFolderA(&info));
+  if (!item.valid()) return std::string();
   char path[kBufferSize] = {0};
-  BOOL has_path = SHGetPathFromIDListA(item, path);
-  CoTaskMemFree(item);
-  return has_path ? std::string(path) : std::string();
+  return SHGetPathFromIDListA(item, path) ? std::string(path) : std::string();
 }

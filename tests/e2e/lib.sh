@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shared ground of the end-to-end tests (sourced by each test_*.sh, and by
-# scripts/demo.sh): a virtual X display, a fresh Wine prefix with a virtual
-# desktop, a medium built from samples/ with mkpkg, the wizard started from
-# it, and the driver that works its window.
+# scripts/demo.sh): a virtual X display, a Wine prefix with a virtual
+# desktop (a copy of a prepared template, or a fresh one), a medium built
+# from samples/ with mkpkg, the wizard started from it, and the driver that
+# works its window.
 #
 # Needs SETUP_EXE and WIZARD_DRIVER (the win64 build's bin/setup.exe and
 # bin/wizard_driver.exe). SETUP_NATIVE_MKPKG names the native mkpkg; without
@@ -43,14 +44,26 @@ start_display() {
   export DISPLAY=":$(cat "$E2E_WORK/display")"
 }
 
-# A fresh prefix whose programs all share one virtual desktop, so that the
-# driver sees the wizard's windows and screenshots show the window frames.
-init_prefix() {
+# Boots a fresh prefix whose programs all share one virtual desktop, so that
+# the driver sees the wizard's windows and screenshots show the window frames.
+build_prefix() {
   "$WINE" wineboot -i >/dev/null 2>&1
   wineserver -w
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
   wineserver -w
+}
+
+# The test's own prefix: a copy of the template that CTest prepares once per
+# build folder (SETUP_WINE_TEMPLATE, see make_prefix_template.sh), or a
+# freshly booted one when no template is named (scripts/demo.sh).
+init_prefix() {
+  if [ -z "${SETUP_WINE_TEMPLATE:-}" ]; then
+    build_prefix
+    return
+  fi
+  [ -d "$SETUP_WINE_TEMPLATE" ] || fail "no prefix template at $SETUP_WINE_TEMPLATE"
+  cp -a "$SETUP_WINE_TEMPLATE" "$WINEPREFIX"
 }
 
 setup_wine() {

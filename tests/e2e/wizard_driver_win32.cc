@@ -25,6 +25,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/control_ids.h"
+#include "platform/win32/scoped_win.h"
+
 namespace {
 
 struct NamedControl {
@@ -32,10 +35,10 @@ struct NamedControl {
   const char* name;
 };
 
-// The control IDs of the wizard window.
+// The wizard's controls, in the order of the dump.
 const NamedControl kControls[] = {
-    {107, "Label1"}, {108, "Gauge1"},   {1, "Button1"},   {105, "Edit1"},
-    {106, "Choice1"}, {2, "Button2"},   {103, "Button3"}, {104, "Button4"},
+    {kLabel1, "Label1"},   {kGauge1, "Gauge1"},   {kButton1, "Button1"}, {kEdit1, "Edit1"},
+    {kChoice1, "Choice1"}, {kButton2, "Button2"}, {kButton3, "Button3"}, {kButton4, "Button4"},
 };
 
 HWND FindVisibleWindow(const char* cls, const char* title) {
@@ -51,7 +54,7 @@ HWND WaitWindow(const char* cls, const char* title, double seconds) {
   }
 }
 
-HWND Form() { return FindVisibleWindow("TSetupForm", nullptr); }
+HWND Form() { return FindVisibleWindow(kFormClassName, nullptr); }
 
 HWND ControlByName(HWND form, const char* name) {
   for (const NamedControl& control : kControls) {
@@ -85,9 +88,10 @@ int FormDump(HWND form) {
     RECT rect;
     GetWindowRect(window, &rect);
     MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&rect), 2);
-    std::string text = control.id == 108 ? std::to_string(GetWindowLongPtrA(window, GWLP_USERDATA))
-                                         : Text(window);
-    if (control.id == 106) {
+    std::string text = control.id == kGauge1
+                           ? std::to_string(SendMessageA(window, kGaugeGetPosition, 0, 0))
+                           : Text(window);
+    if (control.id == kChoice1) {
       LRESULT chosen = SendMessageA(window, CB_GETCURSEL, 0, 0);
       text = "#" + std::to_string(chosen) + " " + text;
     }
@@ -158,17 +162,14 @@ int Shot(HWND form, const char* path) {
   RECT rect;
   GetWindowRect(form, &rect);
   int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  SelectObject(memory, old);
-  bool saved = SaveBitmap(bitmap, memory, width, height, path);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return saved ? 0 : 1;
+  ScopedWindowDC screen(nullptr);
+  ScopedMemoryDC memory(CreateCompatibleDC(screen.get()));
+  ScopedBitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+  {
+    ScopedSelectObject select_bitmap(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen.get(), rect.left, rect.top, SRCCOPY);
+  }
+  return SaveBitmap(bitmap, memory, width, height, path) ? 0 : 1;
 }
 
 double Seconds(int argc, char** argv, int index) {
@@ -204,7 +205,9 @@ int RunAndWait(const char* command_line, double seconds) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string command = argv[1];
-  if (command == "form-wait") return WaitWindow("TSetupForm", nullptr, Seconds(argc, argv, 2)) ? 0 : 1;
+  if (command == "form-wait") {
+    return WaitWindow(kFormClassName, nullptr, Seconds(argc, argv, 2)) ? 0 : 1;
+  }
   if (command == "box-wait") {
     if (argc < 3) return 2;
     HWND box = WaitWindow("#32770", argv[2], Seconds(argc, argv, 3));

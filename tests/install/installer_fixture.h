@@ -17,6 +17,7 @@
 #include "bytes.h"
 #include "config/app_list.h"
 #include "install/installer.h"
+#include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/registry.h"
 #include "test_dir.h"
@@ -49,10 +50,7 @@ inline std::set<std::string> Tree(const std::string& dir) {
 // its first zero byte; "<missing>" when the key or value is absent.
 inline std::string UninstallValue(const std::string& group, const std::string& name) {
   Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
-  for (const char* key : {"Software", "Microsoft", "Windows", "CurrentVersion", "Uninstall"}) {
-    if (!registry.OpenKey(key, false)) return "<missing>";
-  }
-  if (!registry.OpenKey(group, false)) return "<missing>";
+  if (!OpenUninstallKey(registry, false) || !registry.OpenKey(group, false)) return "<missing>";
   RegistryValue value;
   if (!registry.ReadValue(name, &value)) return "<missing>";
   return value.data.substr(0, value.data.find('\0'));
@@ -60,18 +58,12 @@ inline std::string UninstallValue(const std::string& group, const std::string& n
 
 inline bool UninstallKeyPresent(const std::string& group) {
   Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
-  for (const char* key : {"Software", "Microsoft", "Windows", "CurrentVersion", "Uninstall"}) {
-    if (!registry.OpenKey(key, false)) return false;
-  }
-  return registry.OpenKey(group, false);
+  return OpenUninstallKey(registry, false) && registry.OpenKey(group, false);
 }
 
 inline void DeleteUninstallKeyOf(const std::string& group) {
   Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
-  for (const char* key : {"Software", "Microsoft", "Windows", "CurrentVersion", "Uninstall"}) {
-    if (!registry.OpenKey(key, false)) return;
-  }
-  registry.DeleteKey(group);
+  if (OpenUninstallKey(registry, false)) registry.DeleteKey(group);
 }
 
 inline void SetProgramsFolder(const std::string& folder) {

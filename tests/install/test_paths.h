@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "test_dir.h"
 
 // The test folder without its trailing separator.

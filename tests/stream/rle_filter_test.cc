@@ -10,6 +10,7 @@
 
 #include "memory_stream.h"
 #include "platform/errors.h"
+#include "stream/rle_packet.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ std::string ReferenceDecode(const std::string& coded) {
   size_t i = 0;
   while (i + 2 <= coded.size()) {
     uint8_t control = static_cast<uint8_t>(coded[i]);
-    size_t n = control & 0x7F;
-    if (control & 0x80) {
+    size_t n = RleCount(control);
+    if (IsRleRepeat(control)) {
       out.append(n, coded[i + 1]);
       i += 2;
     } else {
@@ -225,9 +226,9 @@ TEST(RLEdecodeFilter, RandomStreamsMatchThePlainDecoding) {
     int packets = static_cast<int>(rng() % 400);
     for (int p = 0; p < packets; ++p) {
       uint8_t control = static_cast<uint8_t>(rng());
-      if (rng() % 4 != 0 && (control & 0x7F) == 0) control |= 1;
+      if (rng() % 4 != 0 && RleCount(control) == 0) control |= 1;
       coded += static_cast<char>(control);
-      size_t body = control & 0x80 ? 1 : (control & 0x7F);
+      size_t body = IsRleRepeat(control) ? 1 : RleCount(control);
       for (size_t i = 0; i < body; ++i) coded += static_cast<char>(rng() % 3);
     }
     coded.resize(coded.size() - std::min<size_t>(coded.size(), rng() % 3));
@@ -251,7 +252,7 @@ TEST(RLEdecodeFilter, WritingDirectionDecodesIntoTheSink) {
   for (int p = 0; p < 300; ++p) {
     uint8_t control = static_cast<uint8_t>(rng() | 1);
     coded += static_cast<char>(control);
-    size_t body = control & 0x80 ? 1 : (control & 0x7F);
+    size_t body = IsRleRepeat(control) ? 1 : RleCount(control);
     for (size_t i = 0; i < body; ++i) coded += static_cast<char>(rng());
   }
   auto sink = std::make_unique<MemoryStream>();

@@ -11,7 +11,7 @@
 
 #include "memory_stream.h"
 #include "platform/file_stream.h"
-#include "sys/string_utils.h"
+#include "sys/stream_io.h"
 #include "test_dir.h"
 #include "tools/mkpkg/rle_encoder.h"
 

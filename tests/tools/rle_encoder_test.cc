@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory_stream.h"
+#include "stream/rle_packet.h"
 #include "stream/stream_rle.h"
 
 namespace {
@@ -36,8 +37,8 @@ bool WellFormed(const std::string& coded) {
   size_t i = 0;
   while (i < coded.size()) {
     uint8_t control = static_cast<uint8_t>(coded[i]);
-    if ((control & 0x7F) == 0) return false;
-    i += control & 0x80 ? 2 : 1 + (control & 0x7F);
+    if (RleCount(control) == 0) return false;
+    i += IsRleRepeat(control) ? 2 : 1 + RleCount(control);
   }
   return i == coded.size();
 }
@@ -46,7 +47,7 @@ bool WellFormed(const std::string& coded) {
 size_t BruteForceShortest(const std::string& s, size_t from = 0) {
   if (from == s.size()) return 0;
   size_t best = SIZE_MAX;
-  for (size_t n = 1; n <= 127 && from + n <= s.size(); ++n) {
+  for (size_t n = 1; n <= kRleMaxCount && from + n <= s.size(); ++n) {
     size_t rest = BruteForceShortest(s, from + n);
     best = std::min(best, 1 + n + rest);
     if (std::all_of(s.begin() + from, s.begin() + from + n, [&](char c) { return c == s[from]; })) {
@@ -62,7 +63,7 @@ size_t PlainShortest(const std::string& s) {
   g[0] = 0;
   for (size_t i = 1; i <= s.size(); ++i) {
     bool uniform = true;
-    for (size_t n = 1; n <= 127 && n <= i; ++n) {
+    for (size_t n = 1; n <= kRleMaxCount && n <= i; ++n) {
       uniform = uniform && s[i - n] == s[i - 1];
       g[i] = std::min(g[i], g[i - n] + 1 + n);
       if (uniform) g[i] = std::min(g[i], g[i - n] + 2);

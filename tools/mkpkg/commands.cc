@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "stream/stream_rle.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/package_writer.h"
 #include "tools/mkpkg/progress_bar.h"
@@ -109,8 +109,7 @@ void Verify(Context& c) {
   NullStream sink;
   int64_t bytes = 0;
   for (const std::string& name : names) {
-    int32_t size = ReadInt32(*archive);
-    if (size < 0) throw Exception("Invalid file size in archive: " + std::to_string(size));
+    int32_t size = ReadBodySize(*archive);
     try {
       if (size > 0) sink.CopyFrom(*archive, size);
     } catch (const Exception& e) {

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/env.h"
 #include "platform/errors.h"
 #include "sys/path_safety.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 
-void Walk(Env& env, const std::string& root, const std::string& relative,
-          std::vector<std::string>& names) {
+void Walk(const std::string& root, const std::string& relative, std::vector<std::string>& names) {
   std::string folder = relative.empty() ? root : JoinPath(root, relative);
   std::vector<DirEntry> entries;
-  if (!env.ListDirectory(folder, &entries)) throw Exception("Cannot list folder " + folder);
+  if (!Env::Default().ListDirectory(folder, &entries)) throw Exception("Cannot list folder " + folder);
   for (const DirEntry& entry : entries) {
     if (entry.name == "." || entry.name == "..") continue;
     std::string name = relative.empty() ? entry.name : relative + "\\" + entry.name;
@@ -26,7 +26,7 @@ void Walk(Env& env, const std::string& root, const std::string& relative,
       throw Exception("Cannot pack \"" + name + "\": the folder is a link");
     }
     if (entry.is_directory) {
-      Walk(env, root, name, names);
+      Walk(root, name, names);
     } else {
       names.push_back(name);
     }
@@ -35,10 +35,10 @@ void Walk(Env& env, const std::string& root, const std::string& relative,
 
 }  // namespace
 
-std::vector<std::string> ListTree(const std::string& root, Env& env) {
-  if (!env.DirectoryExists(root)) throw Exception("Folder not found: " + root);
+std::vector<std::string> ListTree(const std::string& root) {
+  if (!Env::Default().DirectoryExists(root)) throw Exception("Folder not found: " + root);
   std::vector<std::string> names;
-  Walk(env, root, "", names);
+  Walk(root, "", names);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -6,7 +6,8 @@
 
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
+#include "sys/stream_io.h"
 #include "tools/mkpkg/rle_encoder.h"
 
 namespace {

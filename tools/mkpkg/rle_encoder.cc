@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "stream/rle_packet.h"
 
 namespace {
 
-constexpr size_t kMaxPacket = 127;
+constexpr size_t kMaxPacket = kRleMaxCount;
 constexpr size_t kCheckEvery = 4096;
 constexpr size_t kPendingLimit = 64 * 1024;
 
@@ -132,7 +133,7 @@ void RleEncodeStream::CommitUpTo(size_t upto) {
 void RleEncodeStream::EmitPacket(size_t from, size_t to, bool repeat) {
   const auto n = static_cast<uint8_t>(to - from);
   if (repeat) {
-    pending_.push_back(static_cast<uint8_t>(0x80 | n));
+    pending_.push_back(static_cast<uint8_t>(kRleRepeatBit | n));
     pending_.push_back(bytes_[from]);
   } else {
     pending_.push_back(n);

@@ -11,7 +11,7 @@
 #endif
 
 #include "platform/env.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 #include "test_dir.h"
 
 namespace {

@@ -1,21 +1,14 @@
-// An in-memory registry for POSIX builds: one tree per root, shared by the
-// whole process and guarded by a lock, so native tests can exercise code that
-// keeps data in the registry.
+// A fake registry for builds without one: an in-memory tree per root,
+// shared by the whole process and guarded by a lock, so that native tests
+// can exercise code that keeps data in the registry. Nothing is persisted.
 #include <map>
 #include <mutex>
 
 #include "platform/errors.h"
+#include "platform/names.h"
 #include "platform/registry.h"
 
 namespace {
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 struct Key {
   std::map<std::string, std::unique_ptr<Key>> subkeys;  // by lower-cased name
@@ -53,10 +46,10 @@ bool Registry::OpenKey(const std::string& name, bool create) {
   Key* parent = impl_->current;
   impl_->current = nullptr;
   if (!parent || name.empty() || name.find('\\') != std::string::npos) return false;
-  auto it = parent->subkeys.find(Lower(name));
+  auto it = parent->subkeys.find(AsciiLower(name));
   if (it == parent->subkeys.end()) {
     if (!create || !impl_->may_create) return false;
-    it = parent->subkeys.emplace(Lower(name), std::make_unique<Key>()).first;
+    it = parent->subkeys.emplace(AsciiLower(name), std::make_unique<Key>()).first;
   }
   impl_->current = it->second.get();
   return true;
@@ -67,7 +60,8 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
   if (!impl_->current || !impl_->may_create) {
     throw ERegistryException("Failed to set data for '" + name + "'");
   }
-  impl_->current->values[Lower(name)] = RegistryValue{RegistryValueKind::kString, value + '\0'};
+  impl_->current->values[AsciiLower(name)] =
+      RegistryValue{RegistryValueKind::kString, value + '\0'};
 }
 
 void Registry::WriteInteger(const std::string& name, uint32_t value) {
@@ -77,13 +71,13 @@ void Registry::WriteInteger(const std::string& name, uint32_t value) {
   }
   std::string bytes;
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-  impl_->current->values[Lower(name)] = RegistryValue{RegistryValueKind::kDword, bytes};
+  impl_->current->values[AsciiLower(name)] = RegistryValue{RegistryValueKind::kDword, bytes};
 }
 
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
   std::lock_guard<std::mutex> hold(TreeLock());
   if (!impl_->current) return false;
-  auto it = impl_->current->values.find(Lower(name));
+  auto it = impl_->current->values.find(AsciiLower(name));
   if (it == impl_->current->values.end()) return false;
   *value = it->second;
   return true;
@@ -92,5 +86,5 @@ bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
 bool Registry::DeleteKey(const std::string& name) {
   std::lock_guard<std::mutex> hold(TreeLock());
   if (!impl_->current || name.empty()) return false;
-  return impl_->current->subkeys.erase(Lower(name)) > 0;
+  return impl_->current->subkeys.erase(AsciiLower(name)) > 0;
 }

@@ -1,5 +1,6 @@
-// POSIX stand-ins for the shell: enough for native tests of the code above.
-// A shortcut is a small text file naming its target, working folder and icon.
+// Stand-ins for the shell on builds without one: enough for native tests of
+// the code above. A shortcut is a small text file naming its target, working
+// folder and icon.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,11 +31,11 @@ ShellLinkStep WriteShellLink(const std::string& target, const std::string& worki
   return ShellLinkStep::kNone;
 }
 
-std::string WindowsDirectory() {
+std::string GetWindowsDir() {
   const char* dir = std::getenv("SETUP_WINDOWS_DIR");
   return dir && *dir ? dir : "/tmp";
 }
 
 std::string ShortPath(const std::string& path) { return path; }
 
-std::string PickFolder(const std::string&, void*) { return std::string(); }
+std::string BrowseForFolder(const std::string&, void*) { return std::string(); }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
 #include "memory_stream.h"
 #include "platform/errors.h"
-#include "sys/string_utils.h"
+#include "sys/stream_io.h"
+#include "test_util.h"
 
 namespace {
 

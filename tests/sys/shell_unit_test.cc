@@ -10,9 +10,10 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/registry.h"
-#include "sys/string_utils.h"
-#include "test_util.h"
+#include "platform/shell.h"
+#include "sys/path_utils.h"
 #include "test_dir.h"
+#include "test_util.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "installer_fixture.h"
 #include "platform/file_stream.h"
 #include "platform/shell.h"
+#include "platform/win32/scoped_win.h"
 #include "sys/shell_unit.h"
 #include "test_util.h"
 
@@ -26,12 +27,13 @@ struct LinkInfo {
 LinkInfo ReadLink(const std::string& link_file) {
   CoInitialize(nullptr);
   LinkInfo info;
-  IShellLinkA* link = nullptr;
+  ComRef<IShellLinkA> link;
   EXPECT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                         IID_IShellLinkA, reinterpret_cast<void**>(&link))));
-  if (!link) return info;
-  IPersistFile* file = nullptr;
-  link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+                                         IID_IShellLinkA, link.out_void())));
+  if (!link.get()) return info;
+  ComRef<IPersistFile> file;
+  EXPECT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.out_void())));
+  if (!file.get()) return info;
   WCHAR wide[1024] = {0};
   MultiByteToWideChar(CP_ACP, 0, link_file.c_str(), -1, wide, 1024);
   EXPECT_TRUE(SUCCEEDED(file->Load(wide, STGM_READ))) << link_file;
@@ -44,8 +46,6 @@ LinkInfo ReadLink(const std::string& link_file) {
   buffer[0] = 0;
   link->GetIconLocation(buffer, sizeof buffer, &info.icon_index);
   info.icon = buffer;
-  file->Release();
-  link->Release();
   return info;
 }
 
@@ -81,12 +81,12 @@ TEST(ShellWineTest, ShortcutInAMissingFolderFailsAtSave) {
 }
 
 void SetRaw(HKEY root, const char* value_name, DWORD type, const void* data, DWORD size) {
-  HKEY key;
+  HKEY opened = nullptr;
   ASSERT_EQ(RegCreateKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
             ERROR_SUCCESS);
+  ScopedRegKey key(opened);
   RegSetValueExA(key, value_name, 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(key);
 }
 
 TEST(ShellWineTest, ProgramsValueThatIsNotAStringFallsThroughToTheMachine) {
