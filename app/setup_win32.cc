@@ -19,7 +19,7 @@
 #include "app/silent_setup.h"
 #include "app/wizard_view.h"
 #include "platform/env.h"
-#include "sys/string_utils.h"
+#include "sys/path_utils.h"
 
 namespace {
 

@@ -6,23 +6,13 @@
 #include "app/setup_texts.h"
 #include "app/uninstaller.h"
 #include "install/installer.h"
-
-namespace {
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-}  // namespace
+#include "platform/names.h"
 
 size_t ChooseApplication(const StringList& names, const std::string& wanted) {
   if (names.empty()) throw UsageError("The medium offers no application ([general] apps is empty)");
   if (wanted.empty()) return 0;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (AsciiLower(names[i]) == AsciiLower(wanted)) return i;
+    if (EqualsIgnoringAsciiCase(names[i], wanted)) return i;
   }
   std::string offered;
   for (const std::string& name : names) offered += (offered.empty() ? "\"" : ", \"") + name + "\"";
