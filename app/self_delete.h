@@ -17,8 +17,10 @@ void AppendSelfDeleteEntry(const std::string& wininit_path, const std::string& s
 std::string GetShortPath(const std::string& path);
 
 // Schedules the running program's file for deletion at the next start of
-// Windows: appends the entry above to wininit.ini in the Windows directory
-// and, because Windows NT reads no wininit.ini, also registers the file for
-// deletion at reboot (a failure of that registration is passed over).
-// Windows only.
+// Windows: registers the file, and after it the program's folder (removed
+// then only if empty), with the system's list of deletions at reboot (a
+// failure of that registration is passed over), then appends the entry
+// above to wininit.ini in the Windows directory, which Windows NT does not
+// read. A wininit.ini that cannot be written raises as above, after the
+// registration has been made. Windows only.
 void ScheduleSelfDelete();

@@ -6,6 +6,17 @@
 
 namespace {
 
+int32_t ReadLinkCount(const IniFile& ini) {
+  int32_t count = IniInt(ini, "links", "count");
+  // Two keys are read per shortcut on the window's thread; a forged count
+  // would hold the wizard for hours, so it is refused before the first read.
+  if (count > AppItem::kMaxLinks) {
+    throw Exception("Too many shortcuts: [links] count=" + std::to_string(count) + ", at most " +
+                    std::to_string(AppItem::kMaxLinks) + " are allowed");
+  }
+  return count;
+}
+
 void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.Info.Arc = IniString(ini, "data", "arc");
   item.Info.Dest = IniString(ini, "data", "dest");
@@ -15,7 +26,7 @@ void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.Details.Publisher = ini.ReadString("data", "publisher", "");
   item.Details.Url = ini.ReadString("data", "url", "");
   item.Details.Icon = ini.ReadString("data", "icon", "");
-  item.LinkCount = IniInt(ini, "links", "count");
+  item.LinkCount = ReadLinkCount(ini);
   item.LinkTargets.clear();
   item.LinkNames.clear();
   for (int32_t n = 1; n <= item.LinkCount; ++n) {

@@ -27,6 +27,9 @@ struct AppDetails {
 
 // One installable application.
 struct AppItem {
+  // More shortcuts than any real application has; a larger [links] count is
+  // refused.
+  static constexpr int32_t kMaxLinks = 1000;
   DataPost Info;
   AppDetails Details;
   int32_t LinkCount = 0;   // as read, also when 0 or negative
@@ -43,7 +46,9 @@ struct AppList {
 
 // Reads "<program_dir><name>.ini" for every name into apps, in order.
 // More names than the catalogue holds are refused before anything changes.
-// A [links] count that is not a number raises EConvertError: Count then
-// holds the number of names, earlier slots are complete, the failing slot
-// has its Info and Details and nothing else, later slots are untouched.
+// A [links] count that is not a number raises EConvertError, one above
+// AppItem::kMaxLinks raises Exception "Too many shortcuts: [links]
+// count=<n>, at most <limit> are allowed" before any link key is read. Count
+// then holds the number of names, earlier slots are complete, the failing
+// slot has its Info and Details and nothing else, later slots are untouched.
 void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir);

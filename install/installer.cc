@@ -11,7 +11,6 @@
 #include "platform/file_stream.h"
 #include "platform/names.h"
 #include "stream/stream_rle.h"
-#include "sys/file_lib.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
@@ -21,14 +20,6 @@ namespace {
 std::string ParentFolder(const std::string& dir) {
   size_t cut = dir.find_last_of("\\/");
   return cut == std::string::npos ? std::string() : dir.substr(0, cut);
-}
-
-// 0 when the file is missing: the size is only what the list of
-// installed programs shows.
-int64_t FileSizeOf(const std::string& path) {
-  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kOpenRead);
-  const int64_t size = file ? file->Seek(0, SeekOrigin::kEnd) : 0;
-  return size > 0 ? size : 0;
 }
 
 }  // namespace
@@ -74,12 +65,16 @@ void Installer::Execute() {
 }
 
 void Installer::Fail(const std::string& message) {
-  {
-    std::lock_guard<std::mutex> hold(failure_lock_);
-    failed_ = true;
-    failure_message_ = message;
+  std::string full = message;
+  try {
+    Undo();
+  } catch (const std::exception& e) {
+    // The first failure comes first; what could not be undone follows.
+    full += "\n" + std::string(e.what());
   }
-  UndoAfterFailure();
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  failed_ = true;
+  failure_message_ = full;
 }
 
 void Installer::RefuseUnsafeNames() const {
@@ -112,9 +107,12 @@ void Installer::Install() {
                                                          FileMode::kOpenRead));
     StringList names;
     ReadFileList(names, archive);
+    journal_ = std::make_unique<RollbackJournal>(dest, names);
 
     std::string log = JoinPath(dest, "install.log");
     if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log));
+    // An empty destination fails in LogCreate, before anything is kept.
+    if (!ExtractFilePath(log).empty()) journal_->KeepBeforeWrite(log);
     LogCreate(log, Item.Info.PGroup);
     log_path_ = log;
     log_open_ = true;
@@ -127,6 +125,7 @@ void Installer::Install() {
     Rollback(dest);
   } else {
     RegisterUninstaller(dest);
+    journal_->Discard();
   }
 }
 
@@ -135,6 +134,7 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   for (int32_t i = 0; i < n; ++i) {
     std::string target = JoinPath(dest, names[i]);
     MakeFolders(ExtractFilePath(target));
+    journal_->KeepBeforeWrite(target);
     WriteFile(target, stream);
     LogAdd(target);
     OnProgress(FileProgress(i, n));
@@ -159,6 +159,7 @@ void Installer::CreateShortcuts(const std::string& dest) {
     std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
     std::string link = JoinPath(group_dir, Item.LinkNames[i]) + ".lnk";
     MakeFolders(ExtractFilePath(link));
+    journal_->KeepBeforeWrite(link);
     CreateShortcut(target, link, "");
     written_.push_back(link);
     LogAdd(link);
@@ -166,34 +167,46 @@ void Installer::CreateShortcuts(const std::string& dest) {
 }
 
 void Installer::RegisterUninstaller(const std::string& dest) {
-  Env& env = Env::Default();
-  uninstaller_path_ = JoinPath(dest, "uninstall.exe");
-  // An installation without its uninstaller copy still works; the entry
-  // then points at a missing file, which Windows shows as such.
-  env.CopyFileTo(env.ExePath(), uninstaller_path_);
+  CopyUninstaller(JoinPath(dest, "uninstall.exe"));
 
-  made_uninstall_key_ = !UninstallEntryExists(Item.Info.PGroup);
+  entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
+  entry_backed_up_ = true;
   UninstallEntryFacts facts;
   facts.uninstaller = uninstaller_path_;
-  facts.installed_bytes = installed_bytes_ + FileSizeOf(uninstaller_path_);
+  // The copy was checked against the program's size, so that size is right.
+  facts.installed_bytes = installed_bytes_ + Env::Default().FileSize(uninstaller_path_);
   facts.install_date = TodayAsInstallDate();
   WriteUninstallEntry(Item, facts);
 }
 
-void Installer::Rollback(const std::string& dest) {
-  std::string log = JoinPath(dest, "install.log");
-  LogOpen(log);
-  LogDeleteFiles();
-  Env::Default().RemoveFile(log);
-  RemoveEmptyDirs(Item.Info.Dest);
-  // Folders made above the destination go too, where empty; the program
-  // group's folder stays.
-  for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) {
-    if (IsPathInside(WithoutTrailingSeparators(dest), *it)) Env::Default().RemoveFolder(*it);
+// A truncated uninstall.exe could never remove the application, so the copy
+// is made under a scratch name, checked, and only then put in place.
+void Installer::CopyUninstaller(const std::string& path) {
+  Env& env = Env::Default();
+  const std::string program = env.ExePath();
+  const std::string scratch = journal_->ScratchPath("uninstall.exe");
+  const int64_t size = env.FileSize(program);
+  if (!env.CopyFileTo(program, scratch) || size < 0 || env.FileSize(scratch) != size) {
+    env.RemoveFile(scratch);
+    throw Exception("Cannot copy the uninstaller to " + path);
   }
+  journal_->KeepBeforeWrite(path);
+  if (!env.MoveFileTo(scratch, path)) {
+    env.RemoveFile(scratch);
+    throw Exception("Cannot copy the uninstaller to " + path);
+  }
+  uninstaller_path_ = path;
 }
 
-void Installer::UndoAfterFailure() {
+void Installer::Rollback(const std::string& dest) {
+  LogOpen(JoinPath(dest, "install.log"));
+  LogDeleteFiles();
+  Undo();
+}
+
+void Installer::Undo() {
+  if (undone_) return;
+  undone_ = true;
   Env& env = Env::Default();
   if (log_open_) {
     log_open_ = false;
@@ -206,15 +219,26 @@ void Installer::UndoAfterFailure() {
   for (auto it = written_.rbegin(); it != written_.rend(); ++it) env.RemoveFile(*it);
   if (!log_path_.empty()) env.RemoveFile(log_path_);
   if (!uninstaller_path_.empty()) env.RemoveFile(uninstaller_path_);
-  if (made_uninstall_key_) {
+
+  // Everything is tried; the first thing that would not go back is named.
+  std::string not_undone;
+  if (entry_backed_up_) {
     try {
-      DeleteUninstallEntry(Item.Info.PGroup, false);
-    } catch (const std::exception&) {
-      // A key we could not delete is one we could not have written either.
+      RestoreUninstallEntry(Item.Info.PGroup, entry_backup_);
+    } catch (const std::exception& e) {
+      not_undone = e.what();
+    }
+  }
+  if (journal_) {
+    try {
+      journal_->Restore();
+    } catch (const std::exception& e) {
+      if (not_undone.empty()) not_undone = e.what();
     }
   }
   // Innermost first; a folder that still holds something stays.
   for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) env.RemoveFolder(*it);
+  if (!not_undone.empty()) throw Exception(not_undone);
 }
 
 void Installer::MakeFolders(const std::string& dir) {

@@ -10,8 +10,16 @@
 // once after the log is finished. A stop during the files ends the file loop
 // after the file in progress and creates no shortcut; a stop during the
 // shortcuts lets them all be created. Either way everything the log lists is
-// deleted again, with the log and the destination's emptied folders; the
-// program group's folder stays.
+// deleted again, with the log and the folders this run made.
+//
+// Nothing that was there before is lost: before a file, the log, a shortcut
+// or uninstall.exe is written over an existing file, that file is moved
+// aside (RollbackJournal), and before the uninstall entry is written its
+// values are remembered. A stop or a failure puts all of it back, so the
+// destination, the shortcuts and the entry are as they were before the run;
+// success discards the backups. uninstall.exe is copied under a scratch name,
+// checked against the program's size and only then renamed into place; a
+// copy that fails is a failure of the installation.
 //
 // Before anything is written the program group and the shortcut names are
 // checked: the group names a registry key below the Uninstall key and a
@@ -20,18 +28,22 @@
 //
 // A failure does not end the thread silently: the installer keeps the
 // message, finishes the log, deletes every file and shortcut it wrote (also
-// one written only in part), the log, the uninstaller copy and an uninstall
-// key it created, removes the folders it created where they are empty, and
-// reports 100; the owner then asks Failed().
+// one written only in part), the log and the uninstaller copy, puts back
+// what it had moved aside and the uninstall entry as it was, removes the
+// folders it created where they are empty, and reports 100; the owner then
+// asks Failed(). Should something not go back, the message says so too.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "config/app_list.h"
+#include "install/rollback_journal.h"
+#include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
 #include "platform/thread.h"
 
@@ -64,10 +76,13 @@ class Installer : public Thread {
   void WriteFile(const std::string& target, Stream& stream);
   void CreateShortcuts(const std::string& dest);
   void RegisterUninstaller(const std::string& dest);
+  void CopyUninstaller(const std::string& path);
   void Rollback(const std::string& dest);
   // Keeps the message and undoes what was written.
   void Fail(const std::string& message);
-  void UndoAfterFailure();
+  // Deletes what this run wrote and puts back what it replaced, once.
+  // Raises when something could not be put back, after trying everything.
+  void Undo();
   // ForceDirectories that remembers which folders were missing before.
   void MakeFolders(const std::string& dir);
 
@@ -84,7 +99,10 @@ class Installer : public Thread {
   std::string log_path_;                 // set once the log was created
   std::vector<std::string> written_;     // files and shortcuts, in order
   std::vector<std::string> made_dirs_;   // outermost first
-  std::string uninstaller_path_;         // set once the copy was attempted
-  bool made_uninstall_key_ = false;
+  std::string uninstaller_path_;         // set once the copy is in place
+  bool entry_backed_up_ = false;
+  UninstallEntryBackup entry_backup_;
+  std::unique_ptr<RollbackJournal> journal_;  // from the name table on
+  bool undone_ = false;
   int64_t installed_bytes_ = 0;  // the bodies written, for the uninstall entry
 };

@@ -6,10 +6,31 @@
 #include "sys/path_safety.h"
 #include "sys/stream_io.h"
 
+namespace {
+
+// A counted string whose count is checked before any byte is read: a run
+// in the coded archive could otherwise make one name a gigabyte long.
+std::string ReadName(Stream& stream) {
+  int32_t length = ReadInt32(stream);
+  if (length > kMaxArchiveNameLength) {
+    throw Exception("File name too long in archive: " + std::to_string(length) +
+                    " bytes, at most " + std::to_string(kMaxArchiveNameLength) + " are allowed");
+  }
+  std::string name(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (!name.empty()) stream.ReadBuffer(&name[0], length);
+  return name;
+}
+
+}  // namespace
+
 void ReadFileList(StringList& list, Stream& stream) {
   int32_t count = ReadInt32(stream);
+  if (count > kMaxArchiveFiles) {
+    throw Exception("Too many files in archive: " + std::to_string(count) + ", at most " +
+                    std::to_string(kMaxArchiveFiles) + " are allowed");
+  }
   for (int32_t i = 0; i < count; ++i) {
-    std::string name = ReadCountedString(stream);
+    std::string name = ReadName(stream);
     std::string reason = UnsafeRelativePathReason(name);
     if (!reason.empty()) {
       throw Exception("Unsafe file name in archive: \"" + name + "\" (" + reason + ")");

@@ -12,6 +12,13 @@
 #include "sys/string_list.h"
 #include "platform/stream.h"
 
+// More files than any real package holds. The name table is read before
+// anything is written and before a stop request is looked at, so a forged
+// count is refused at once rather than read name by name.
+constexpr int32_t kMaxArchiveFiles = 1000000;
+// The longest path Windows has at all; a longer name could never be made.
+constexpr int32_t kMaxArchiveNameLength = 32767;
+
 // Reads the file count and the name table, appending the names to list in
 // table order (duplicates kept) and leaving stream at the first body's size.
 // Every name is checked as it is read, so a hostile archive is refused
@@ -19,6 +26,10 @@
 // a ':' or an empty component, or climbs out with "..", raises Exception
 //   Unsafe file name in archive: "<name>" (<reason>)
 // '/' counts as a separator like '\'. Safe names are appended unchanged.
+// A count above kMaxArchiveFiles raises Exception
+//   Too many files in archive: <count>, at most <limit> are allowed
+// and a name longer than kMaxArchiveNameLength, before its bytes are read,
+//   File name too long in archive: <length> bytes, at most <limit> are allowed
 void ReadFileList(StringList& list, Stream& stream);
 
 // Reads one body's size. A negative size raises Exception

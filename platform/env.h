@@ -73,6 +73,16 @@ class Env {
   virtual bool ListDirectory(const std::string& dir, std::vector<DirEntry>* entries) = 0;
   // Copies a file, replacing the destination.
   virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
+  // Gives a file a new name, also on another volume (there by a copy whose
+  // source is deleted only once the copy is complete). False when to exists
+  // already or the move fails; from is then unchanged.
+  virtual bool MoveFileTo(const std::string& from, const std::string& to) = 0;
+  // Marks a file or folder hidden. Where a leading '.' hides a name and
+  // there is no such mark (POSIX), it does nothing and returns true.
+  virtual bool SetHidden(const std::string& path) = 0;
+  // The size of a file in bytes, or -1 when it cannot be looked up. The
+  // file is not opened, so this works on a running program's own file.
+  virtual int64_t FileSize(const std::string& path) = 0;
   // The full path of the running program.
   virtual std::string ExePath() = 0;
   // path made absolute against the current folder, "." and ".." folded, and

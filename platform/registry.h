@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class RegistryRoot { kCurrentUser, kLocalMachine };
 
@@ -19,9 +20,14 @@ enum class RegistryAccess { kRead, kAll };
 
 enum class RegistryValueKind { kString, kExpandString, kDword, kOther };
 
+// The system's type number of a value (REG_SZ and so on).
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegDword = 4;
+
 struct RegistryValue {
   RegistryValueKind kind = RegistryValueKind::kString;
   std::string data;  // raw bytes as stored (a DWORD: 4 bytes, little-endian)
+  uint32_t type = kRegSz;  // the type as stored, for writing it back as it was
 };
 
 class Registry {
@@ -46,6 +52,17 @@ class Registry {
 
   // False when the value does not exist or the key is not open.
   bool ReadValue(const std::string& name, RegistryValue* value);
+
+  // The names of every value of the current key, in the system's order.
+  // False when the key is not open or cannot be listed.
+  bool ListValues(std::vector<std::string>* names);
+
+  // Writes value's data with its type, exactly as given; raises
+  // ERegistryException "Failed to set data for '<name>'" when it cannot.
+  void WriteValue(const std::string& name, const RegistryValue& value);
+
+  // Deletes one value of the current key; false when it cannot.
+  bool DeleteValue(const std::string& name);
 
   // Deletes the key name beneath the current key, with all it holds.
   bool DeleteKey(const std::string& name);

@@ -20,6 +20,13 @@ std::string UnsafeRelativePathReason(const std::string& name) {
       return start == 0 ? "it is an absolute path" : "it has an empty path component";
     }
     if (part == "..") return "it leads out of its folder with '..'";
+    // "." would make the name stand for the folder itself; so would any
+    // component of only dots and blanks, which Windows cuts away at the end
+    // of a path ("..." and ". " both name the folder they sit in).
+    if (part == ".") return "it names its own folder with '.'";
+    if (part.find_first_not_of(". ") == std::string::npos) {
+      return "it has a component of only dots and blanks, which names its own folder";
+    }
     if (end == name.size()) return "";
     start = end + 1;
   }

@@ -8,7 +8,9 @@
 // Why name is not a plain relative path that stays below the folder it is
 // joined to, or "" when it is one. Refused: an empty name, an empty
 // component (a leading, doubled or trailing separator, so also "\x" and
-// "\\server\share"), a ".." component, any ':' (a drive such as "C:" or
+// "\\server\share"), a "." or ".." component or any other component of only
+// dots and blanks (Windows drops trailing dots and blanks, so "..." and ". "
+// at the end name the folder they sit in), any ':' (a drive such as "C:" or
 // an alternate data stream), and any control character (NUL included).
 std::string UnsafeRelativePathReason(const std::string& name);
 

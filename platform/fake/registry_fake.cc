@@ -13,6 +13,7 @@ namespace {
 struct Key {
   std::map<std::string, std::unique_ptr<Key>> subkeys;  // by lower-cased name
   std::map<std::string, RegistryValue> values;          // by lower-cased name
+  std::map<std::string, std::string> value_names;       // lower-cased -> as written
 };
 
 std::mutex& TreeLock() {
@@ -60,8 +61,41 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
   if (!impl_->current || !impl_->may_create) {
     throw ERegistryException("Failed to set data for '" + name + "'");
   }
-  impl_->current->values[AsciiLower(name)] =
-      RegistryValue{RegistryValueKind::kString, value + '\0'};
+  impl_->current->values[AsciiLower(name)] = RegistryValue{RegistryValueKind::kString, value + '\0'};
+  impl_->current->value_names.emplace(AsciiLower(name), name);
+}
+
+bool Registry::ListValues(std::vector<std::string>* names) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  names->clear();
+  if (!impl_->current) return false;
+  for (const auto& entry : impl_->current->values) {
+    auto spelled = impl_->current->value_names.find(entry.first);
+    names->push_back(spelled == impl_->current->value_names.end() ? entry.first
+                                                                  : spelled->second);
+  }
+  return true;
+}
+
+void Registry::WriteValue(const std::string& name, const RegistryValue& value) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current || !impl_->may_create) {
+    throw ERegistryException("Failed to set data for '" + name + "'");
+  }
+  RegistryValue stored = value;
+  stored.kind = value.type == kRegSz      ? RegistryValueKind::kString
+                : value.type == 2         ? RegistryValueKind::kExpandString
+                : value.type == kRegDword ? RegistryValueKind::kDword
+                                          : RegistryValueKind::kOther;
+  impl_->current->values[AsciiLower(name)] = stored;
+  impl_->current->value_names.emplace(AsciiLower(name), name);
+}
+
+bool Registry::DeleteValue(const std::string& name) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current || !impl_->may_create) return false;
+  impl_->current->value_names.erase(AsciiLower(name));
+  return impl_->current->values.erase(AsciiLower(name)) > 0;
 }
 
 void Registry::WriteInteger(const std::string& name, uint32_t value) {
@@ -71,7 +105,9 @@ void Registry::WriteInteger(const std::string& name, uint32_t value) {
   }
   std::string bytes;
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-  impl_->current->values[AsciiLower(name)] = RegistryValue{RegistryValueKind::kDword, bytes};
+  impl_->current->values[AsciiLower(name)] =
+      RegistryValue{RegistryValueKind::kDword, bytes, kRegDword};
+  impl_->current->value_names.emplace(AsciiLower(name), name);
 }
 
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {

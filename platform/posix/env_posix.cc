@@ -156,6 +156,27 @@ class PosixEnv : public Env {
     return out->Close();
   }
 
+  bool MoveFileTo(const std::string& from, const std::string& to) override {
+    std::string source = NativePath(from), target = NativePath(to);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) return false;
+    if (::rename(source.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV || !FileExists(from)) return false;
+    if (!CopyFileTo(from, to)) {
+      ::unlink(target.c_str());
+      return false;
+    }
+    return ::unlink(source.c_str()) == 0;
+  }
+
+  bool SetHidden(const std::string&) override { return true; }
+
+  int64_t FileSize(const std::string& path) override {
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+  }
+
   std::string FullPath(const std::string& path) override {
     std::string native = NativePath(path);
     if (native.empty() || native[0] != '/') {

@@ -127,6 +127,27 @@ class Win32Env : public Env {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
   }
 
+  bool MoveFileTo(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING an existing target makes it fail;
+    // across volumes the system copies and deletes the source only after.
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+  }
+
+  bool SetHidden(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) != 0;
+  }
+
+  int64_t FileSize(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return -1;
+    }
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+
   std::string FullPath(const std::string& path) override {
     char full[MAX_PATH * 4];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);

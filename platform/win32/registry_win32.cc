@@ -85,7 +85,41 @@ bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
                 : type == REG_DWORD     ? RegistryValueKind::kDword
                                         : RegistryValueKind::kOther;
   value->data = data;
+  value->type = type;
   return true;
+}
+
+bool Registry::ListValues(std::vector<std::string>* names) {
+  names->clear();
+  if (!impl_->current) return false;
+  DWORD longest = 0;
+  if (RegQueryInfoKeyA(impl_->current, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::string name(longest + 1, '\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    LONG status = RegEnumValueA(impl_->current, index, &name[0], &length, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) return true;
+    if (status != ERROR_SUCCESS) return false;
+    names->push_back(name.substr(0, length));
+  }
+}
+
+void Registry::WriteValue(const std::string& name, const RegistryValue& value) {
+  LONG status = ERROR_INVALID_HANDLE;
+  if (impl_->current) {
+    status = RegSetValueExA(impl_->current, name.c_str(), 0, value.type,
+                            reinterpret_cast<const BYTE*>(value.data.data()),
+                            static_cast<DWORD>(value.data.size()));
+  }
+  if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
+bool Registry::DeleteValue(const std::string& name) {
+  return impl_->current && RegDeleteValueA(impl_->current, name.c_str()) == ERROR_SUCCESS;
 }
 
 bool Registry::DeleteKey(const std::string& name) {

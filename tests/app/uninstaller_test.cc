@@ -121,7 +121,13 @@ TEST_F(UninstallTest, MissingListedFilesArePassedOver) {
 // A group name that would lead out of the application's own folder and key
 // touches neither the Programs folder nor any registry key.
 TEST_F(UninstallTest, ForeignGroupNameTouchesNoGroupAndNoKey) {
-  const char* const names[] = {"", "\\Other", "..", "Sample Tools\\..\\Other", "C:Other", "a:b"};
+  // "." (or a last component ".") would make the Programs folder itself the
+  // group folder: its entries would count as the group's, and its empty
+  // subfolders would go with the clean-up.
+  const char* const names[] = {"",        "\\Other", "..",     "Sample Tools\\..\\Other",
+                               "C:Other", "a:b",     ".",      "Sample Tools\\..",
+                               "Other\\.", "..."};
+  std::filesystem::create_directories(dir.path() + "programs/StartUp");
   for (const char* name : names) {
     SCOPED_TRACE(name);
     dir.Write("app/readme.txt", "x");
@@ -130,6 +136,7 @@ TEST_F(UninstallTest, ForeignGroupNameTouchesNoGroupAndNoKey) {
     EXPECT_TRUE(Run());
     EXPECT_FALSE(dir.Exists("app/readme.txt"));
     EXPECT_TRUE(dir.Exists("programs/Other/keep.lnk"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "programs/StartUp"));
     EXPECT_TRUE(UninstallEntryExists("Other"));
   }
 }
@@ -186,6 +193,7 @@ TEST(IsOwnGroupNameTest, Table) {
   const std::pair<const char*, bool> cases[] = {
       {"Sample Tools", true}, {"Vendor\\Tools", true}, {"", false},       {"\\Tools", false},
       {"..", false},          {"a\\..\\b", false},     {"C:Tools", false}, {"Tools\\", false},
+      {".", false},           {"Tools\\.", false},     {".\\Tools", false}, {"...", false},
   };
   for (const auto& [name, own] : cases) EXPECT_EQ(IsOwnGroupName(name), own) << name;
 }

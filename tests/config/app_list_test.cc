@@ -73,6 +73,40 @@ TEST(LoadAppList, FailedLoadLeavesTheDocumentedState) {
   EXPECT_EQ(apps.Items[2].Info.Arc, "untouched");
 }
 
+// A forged count must be refused before the reading loop: the slot's lists
+// stay as they were, which they would not once a single key had been read.
+TEST(LoadAppList, LinkCountAboveTheLimitIsRefusedBeforeReading) {
+  const std::pair<std::string, bool> cases[] = {
+      {"1000", true},
+      {"1001", false},
+      {"2000000000", false},
+      {"0x7FFFFFFF", false},
+  };
+  for (const auto& [count, accepted] : cases) {
+    SCOPED_TRACE(count);
+    TestDir dir;
+    dir.Write("a.ini", "[data]\narc=a.pkg\n[links]\ncount=" + count + "\ndata1=t\nname1=n\n");
+    AppList apps;
+    apps.Items[0].LinkTargets = {"old"};
+    std::string error;
+    try {
+      LoadAppList({"a"}, apps, dir.path());
+    } catch (const Exception& e) {
+      error = e.what();
+    }
+    if (accepted) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(apps.Items[0].LinkTargets.size(), 1000u);
+      continue;
+    }
+    int32_t value = static_cast<int32_t>(std::stoll(count, nullptr, 0));
+    EXPECT_EQ(error, "Too many shortcuts: [links] count=" + std::to_string(value) +
+                         ", at most 1000 are allowed");
+    EXPECT_EQ(apps.Items[0].Info.Arc, "a.pkg");
+    EXPECT_EQ(apps.Items[0].LinkTargets, (StringList{"old"}));
+  }
+}
+
 TEST(LoadAppList, OptionalDetailsAreEmptyWhenMissingOrEmpty) {
   TestDir dir;
   dir.Write("full.ini",

@@ -2,7 +2,7 @@
 # A full installation through all four pages, checked file by file, shortcut
 # by shortcut, byte by byte in the log and in the registry; then the
 # installed uninstall.exe answered with Yes, and a restart of Windows that
-# removes uninstall.exe itself.
+# removes uninstall.exe itself and the emptied install folder.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
@@ -61,9 +61,11 @@ cmp -n "$(stat -c %s "$E2E_WORK/wininit.head")" "$wininit" "$E2E_WORK/wininit.he
 tail -c 6 "$wininit" | cmp - <(printf '.EXE\r\n') || fail "wininit.ini ends wrong: $(od -c "$wininit")"
 [ "$(grep -c . "$wininit")" = 3 ] || fail "wininit.ini is not three lines: $(od -c "$wininit")"
 
-# The next start of Windows removes the uninstaller.
+# The next start of Windows removes the uninstaller, and then the install
+# folder that it leaves empty.
 "$WINE" wineboot -r >/dev/null 2>&1
 wineserver -w
 expect_no_path "$dest/uninstall.exe"
+expect_no_path "$dest"
 reg_key_exists 'Sample Tools' && fail "the uninstall entry is still there"
 echo PASS

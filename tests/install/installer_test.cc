@@ -242,6 +242,11 @@ TEST_F(InstallerTest, HostileGroupAndShortcutNamesAreRefusedBeforeAnythingIsWrit
       {"C:\\Evil", "Tool", "Unsafe program group"},
       {"C:Evil", "Tool", "Unsafe program group"},
       {"Good:stream", "Tool", "Unsafe program group"},
+      // The group folder would be the Programs folder itself.
+      {".", "Tool", "Unsafe program group \".\" (it names its own folder with '.')"},
+      {"Games\\.", "Tool", "Unsafe program group"},
+      {"...", "Tool", "Unsafe program group"},
+      {kGroup, ".\\Tool", "Unsafe shortcut name \".\\Tool\""},
       {kGroup, "..\\..\\Startup\\Evil", "Unsafe shortcut name \"..\\..\\Startup\\Evil\""},
       {kGroup, "\\Evil", "Unsafe shortcut name"},
       {kGroup, "C:\\Evil", "Unsafe shortcut name"},

@@ -109,6 +109,32 @@ TEST(PackageArchive, NegativeSizeIsNamed) {
   EXPECT_EQ(ErrorOf([&] { ReadBody(archive, file); }), "Invalid file size in archive: -7");
 }
 
+TEST(PackageArchive, FileCountAboveTheLimitIsRefusedBeforeTheNames) {
+  // One name follows; a reader that began the loop would fail on the second
+  // with "Stream read error" instead.
+  for (int32_t count : {kMaxArchiveFiles + 1, 2000000000}) {
+    MemoryStream archive(Int32(count) + Counted("a.txt"));
+    StringList names;
+    EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+              "Too many files in archive: " + std::to_string(count) + ", at most 1000000 are allowed");
+    EXPECT_TRUE(names.empty());
+  }
+}
+
+TEST(PackageArchive, NameLengthAboveTheLimitIsRefusedBeforeItsBytes) {
+  // Only a few bytes follow the length; reading them first would end in
+  // "Stream read error".
+  MemoryStream archive(Int32(1) + Int32(0x41414141) + "AAAA");
+  StringList names;
+  EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+            "File name too long in archive: 1094795585 bytes, at most 32767 are allowed");
+  // The longest allowed name is read as any other.
+  const std::string longest(32767, 'a');
+  MemoryStream fits(Int32(1) + Counted(longest));
+  ReadFileList(names, fits);
+  EXPECT_EQ(names, StringList{longest});
+}
+
 TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"..\\..\\Windows\\x.dll", "it leads out of its folder with '..'"},
@@ -123,6 +149,9 @@ TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
       {"a\\\\b", "it has an empty path component"},
       {"a\\", "it has an empty path component"},
       {"a//b", "it has an empty path component"},
+      {".\\x", "it names its own folder with '.'"},
+      {"x\\.", "it names its own folder with '.'"},
+      {"...", "it has a component of only dots and blanks, which names its own folder"},
   };
   for (const auto& [name, reason] : cases) {
     // The bad name comes second: the good one before it is no excuse.
@@ -134,7 +163,7 @@ TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
 }
 
 TEST(PackageArchive, SafeNamesPassUnchanged) {
-  const StringList safe = {"a", "a\\b\\c.txt", "a/b", "..a", "a..", ".\\x", "x y\\z"};
+  const StringList safe = {"a", "a\\b\\c.txt", "a/b", "..a", "a..", ".x", "x y\\z"};
   std::string bytes = Int32(static_cast<int32_t>(safe.size()));
   for (const std::string& name : safe) bytes += Counted(name);
   MemoryStream archive(bytes);

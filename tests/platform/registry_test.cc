@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/errors.h"
 
 namespace {
@@ -84,6 +87,44 @@ TEST(Registry, ReadAccessNeverCreatesAndWritesFailWithTheValueName) {
   } catch (const ERegistryException& e) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'EstimatedSize'");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Values of any type go back exactly as read: listed by their own spelling,
+// rewritten with type and bytes, deleted one by one.
+TEST(Registry, ValuesListWriteBackAndDeleteWithTheirTypes) {
+  Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+  OpenPath(reg, true);
+  const std::pair<std::string, RegistryValue> values[] = {
+      {"DisplayName", {RegistryValueKind::kString, std::string("Demo\0", 5), kRegSz}},
+      {"EstimatedSize", {RegistryValueKind::kOther, std::string("\x10\x27\0\0", 4), 4}},
+      {"Blob", {RegistryValueKind::kOther, std::string("\0\xff", 2), 3}},
+      {"Empty", {RegistryValueKind::kOther, std::string(), 3}},
+  };
+  for (const auto& [name, value] : values) reg.WriteValue(name, value);
+  std::vector<std::string> names;
+  ASSERT_TRUE(reg.ListValues(&names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Blob", "DisplayName", "Empty", "EstimatedSize"}));
+  for (const auto& [name, value] : values) {
+    SCOPED_TRACE(name);
+    RegistryValue read;
+    ASSERT_TRUE(reg.ReadValue(name, &read));
+    EXPECT_EQ(read.type, value.type);
+    EXPECT_EQ(read.data, value.data);
+  }
+  EXPECT_TRUE(reg.DeleteValue("blob"));
+  EXPECT_FALSE(reg.DeleteValue("Blob"));
+  RegistryValue gone;
+  EXPECT_FALSE(reg.ReadValue("Blob", &gone));
+  reg.CloseKey();
+  Registry parent(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+  ASSERT_TRUE(parent.OpenKey("Software", false));
+  ASSERT_TRUE(parent.OpenKey("SetupTests", false));
+  EXPECT_TRUE(parent.DeleteKey("RegistryTest"));
 }
 
 }  // namespace

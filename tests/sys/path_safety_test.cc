@@ -10,12 +10,21 @@ TEST(PathSafety, RelativeNames) {
       {"data\\empty.dat", true},
       {"a/b/c.txt", true},
       {"x..y\\..z", true},  // dots inside a component are harmless
-      {".\\a", true},
+      {"a.\\b.", true},  // a trailing dot is only cut from the component
       {"", false},
       {"..", false},
       {"..\\..\\Windows\\x.dll", false},
       {"a\\..\\..\\b", false},
       {"a/../b", false},
+      // "." and other all-dots-and-blanks components stand for the folder
+      // itself: a group "." would make the Programs folder the group folder.
+      {".", false},
+      {".\\a", false},
+      {"x\\.", false},
+      {"x/./y", false},
+      {"...", false},
+      {". ", false},
+      {"x\\. .", false},
       {"C:\\x", false},
       {"C:x", false},
       {"\\x", false},

@@ -1,0 +1,71 @@
+// What an installation replaces, kept aside so that a stop or a failure can
+// put it back: before the installer writes a path where a file already
+// stands (an earlier installation's file, its install.log, uninstall.exe, a
+// shortcut, a user's own file), the journal moves that file into a hidden
+// backup folder inside the destination. The move is a rename on the same
+// volume (a copy only for a shortcut on another volume), so keeping costs
+// no space and no time worth naming.
+//
+// The backup folder and its files are the journal's alone: the installer
+// never logs them, and Restore and Discard remove them again. The folder's
+// name is chosen so that it is neither an existing entry of the destination
+// nor the first folder of any name the installation will write.
+//
+// Used by one thread, the installer's.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sys/string_list.h"
+
+class RollbackJournal {
+ public:
+  // dest: the destination folder. names: the relative names the
+  // installation will write below it (the archive's names).
+  RollbackJournal(std::string dest, const StringList& names);
+
+  // To be called before the installation writes or replaces path. The first
+  // time a path is named and a file stands there, the file is moved aside;
+  // later calls for the same path (ASCII case and '/' against '\' aside)
+  // do nothing, as whatever stands there then is this run's own. Raises
+  // Exception "Cannot move <path> aside to <backup>" when the move fails.
+  void KeepBeforeWrite(const std::string& path);
+
+  // A path in the backup folder, free for a file that this run prepares
+  // before moving it into place; Restore and Discard delete it.
+  std::string ScratchPath(const std::string& name);
+
+  // Puts every kept file back in its place, the last kept first, over
+  // whatever this run left there, and removes the backup folder. Every file
+  // is tried; if any cannot be put back, it stays in the backup folder, the
+  // folder stays, and Exception names the first such file and where its
+  // earlier content is.
+  void Restore();
+
+  // After success: deletes the backups and the folder. Never raises; a
+  // backup that cannot be deleted stays in the hidden folder.
+  void Discard();
+
+  // The backup folder; "" until something needed it.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  const std::string& Folder();
+  std::string FreeNameInFolder(const std::string& name);
+  void RemoveScratchAndFolder();
+
+  struct Kept {
+    std::string path;
+    std::string backup;
+  };
+
+  std::string dest_;
+  std::set<std::string> reserved_;  // lower-cased first folders of names
+  std::string folder_;
+  std::set<std::string> seen_;      // keys of every path named so far
+  std::vector<Kept> kept_;
+  std::vector<std::string> scratch_;
+  int next_number_ = 0;
+};

@@ -1,0 +1,56 @@
+#include "install/uninstall_entry_backup.h"
+
+#include "install/uninstall_entry.h"
+#include "platform/errors.h"
+#include "platform/names.h"
+
+namespace {
+
+bool OpenEntry(Registry& registry, const std::string& group, bool create) {
+  return OpenUninstallKey(registry, create) && registry.OpenKey(group, create);
+}
+
+}  // namespace
+
+UninstallEntryBackup BackUpUninstallEntry(const std::string& group) {
+  UninstallEntryBackup backup;
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+  if (!OpenEntry(registry, group, false)) return backup;
+  backup.existed = true;
+  std::vector<std::string> names;
+  if (!registry.ListValues(&names)) {
+    throw ERegistryException("Failed to read the values of the uninstall entry '" + group + "'");
+  }
+  for (const std::string& name : names) {
+    RegistryValue value;
+    if (!registry.ReadValue(name, &value)) {
+      throw ERegistryException("Failed to get data for '" + name + "'");
+    }
+    backup.values.emplace_back(name, value);
+  }
+  return backup;
+}
+
+void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup) {
+  if (!backup.existed) {
+    DeleteUninstallEntry(group, false);
+    if (UninstallEntryExists(group)) {
+      throw ERegistryException("Failed to delete the uninstall entry '" + group + "'");
+    }
+    return;
+  }
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+  if (!OpenEntry(registry, group, true)) {
+    throw ERegistryException("Failed to open the uninstall entry '" + group + "'");
+  }
+  std::vector<std::string> now;
+  registry.ListValues(&now);
+  for (const std::string& name : now) {
+    bool remembered = false;
+    for (const auto& kept : backup.values) remembered = remembered || EqualsIgnoringAsciiCase(kept.first, name);
+    if (!remembered && !registry.DeleteValue(name)) {
+      throw ERegistryException("Failed to delete value '" + name + "'");
+    }
+  }
+  for (const auto& [name, value] : backup.values) registry.WriteValue(name, value);
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A destination on a nearly full disk where the files fit but the copy of
+# the program as uninstall.exe does not: the installation fails with an
+# error box and a non-zero status, and leaves nothing on the disk, no
+# shortcut and no uninstall entry. The disk is a small tmpfs mapped as
+# drive T: of the prefix (mounting needs root, as CI has).
+source "$(dirname "$0")/lib.sh"
+disk=$E2E_WORK/disk
+mkdir -p "$disk"
+exe_size=$(stat -c %s "$SETUP_EXE")
+page=4096
+# At least 4 MiB, and always room for the files plus half the program.
+disk_size=$(( exe_size + 1048576 > 4194304 ? (exe_size + 1048576 + 1048575) / 1048576 * 1048576 : 4194304 ))
+mount -t tmpfs -o size=$disk_size tmpfs "$disk" || fail "cannot mount a tmpfs (needs root)"
+trap 'umount "$disk" 2>/dev/null || true; e2e_cleanup' EXIT
+setup_wine
+ln -s "$disk" "$WINEPREFIX/dosdevices/t:"
+
+# One file that leaves about half the program's size free, less a margin
+# for the log and the folders.
+free=$(( $(stat -f -c '%a * %S' "$disk") ))
+body=$(( (free - exe_size / 2 - 65536) / page * page ))
+[ "$body" -gt 0 ] || fail "the disk is too small for the test"
+medium=$E2E_WORK/medium
+mkdir -p "$medium" "$E2E_WORK/app"
+cp "$SETUP_EXE" "$medium/setup.exe"
+head -c "$body" /dev/urandom > "$E2E_WORK/app/data.bin"
+"$(find_mkpkg)" pack "$E2E_WORK/app" "$medium/app.pkg" >/dev/null
+sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+printf '[data]\r\narc=app.pkg\r\ndest=T:\\App\r\npgroup=Full Disk\r\n[links]\r\ncount=1\r\ndata1=data.bin\r\nname1=Data\r\n' > "$medium/app.ini"
+
+start_setup "$medium/setup.exe"
+drv form-wait 30 || fail "the wizard did not show"
+drv press Button1
+wait_control Button4 'visible' 10
+drv press Button1
+message=$(drv box-wait Setup 60 | tr -d '\r') || fail "no error box"
+[ "$message" = 'Cannot copy the uninstaller to T:\App\uninstall.exe.' ] || fail "error box said: $message"
+drv box-answer Setup ok
+status=0; wait_setup 30 || status=$?
+[ "$status" != 0 ] || fail "the failed installation ended with status 0"
+[ -z "$(ls -A "$disk")" ] || fail "left on the disk: $(find "$disk")"
+expect_no_path "$(programs_dir)/Full Disk"
+reg_key_exists 'Full Disk' && fail "an uninstall entry was written"
+echo PASS

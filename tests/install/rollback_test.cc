@@ -1,0 +1,285 @@
+// A re-install that is stopped or fails must leave the earlier installation
+// as it was: files, log, uninstall.exe, shortcuts and the uninstall entry.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "install/rollback_journal.h"
+#include "install/uninstall_entry.h"
+#include "install/uninstall_entry_backup.h"
+#include "installer_fixture.h"
+#include "test_util.h"
+
+namespace {
+
+using Reports = std::vector<int32_t>;
+using State = std::map<std::string, std::string>;
+
+// Every value of the group's uninstall entry with its type and data.
+State EntryState(const std::string& group) {
+  State state;
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+  if (OpenUninstallKey(registry, false) && registry.OpenKey(group, false)) {
+    std::vector<std::string> names;
+    registry.ListValues(&names);
+    for (const std::string& name : names) {
+      RegistryValue value;
+      registry.ReadValue(name, &value);
+      state["registry:" + name] = std::to_string(value.type) + ":" + value.data;
+    }
+  }
+  return state;
+}
+
+// Every file with its bytes and every folder below root, and the entry;
+// the medium, whose archive the tests change, aside.
+State FullState(const std::string& root, const std::string& group) {
+  State state = EntryState(group);
+  for (const std::string& entry : Tree(root)) {
+    if (entry.rfind("medium/", 0) == 0) continue;
+    state[entry] = entry.back() == '/' ? "<folder>" : FileBytes(JoinPath(root, entry));
+  }
+  return state;
+}
+
+void AddEntryValue(const std::string& group, const std::string& name, uint32_t type,
+                   const std::string& data) {
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+  ASSERT_TRUE(OpenUninstallKey(registry, false));
+  ASSERT_TRUE(registry.OpenKey(group, false));
+  RegistryValue value;
+  value.type = type;
+  value.data = data;
+  registry.WriteValue(name, value);
+}
+
+class RollbackTest : public InstallerTest {
+ public:
+  // The first installation: ten files over three folders, one shortcut, an
+  // entry that other code has given more values; beside it a user's file
+  // that the second version's archive also names.
+  void InstallFirstVersion() {
+    ArchiveFiles files;
+    for (int i = 0; i < 10; ++i) {
+      std::string folder = i % 3 == 0 ? "" : i % 3 == 1 ? "sub\\" : "sub\\deeper\\";
+      files.push_back({folder + "f" + std::to_string(i) + ".txt", "first " + std::to_string(i)});
+    }
+    WriteArchive(files);
+    AddLink("f0.txt", "Tool");
+    RunResult first = Run();
+    ASSERT_FALSE(first.failed) << first.message;
+    AddEntryValue(kGroup, "DisplayVersion", kRegSz, std::string("1.0\0", 4));
+    AddEntryValue(kGroup, "EstimatedSize", 4, std::string("\x10\x27\0\0", 4));
+    root_->Write("dest/app/notes.txt", "the user's own notes");
+    // The uninstall.exe of the first run must not look like this run's.
+    root_->Write("dest/app/uninstall.exe", "earlier uninstaller");
+  }
+
+  // The second version: half the names overwrite, half are new (some in
+  // new folders), one is the user's file; a shortcut replaced, one new.
+  ArchiveFiles SecondVersion() {
+    const char* const names[] = {"f0.txt",     "fresh\\n1.txt",     "sub\\deeper\\f2.txt",
+                                 "notes.txt",  "sub\\f4.txt",       "fresh\\deep\\n5.txt",
+                                 "f6.txt",     "new7.txt",          "sub\\deeper\\f8.txt",
+                                 "f9.txt"};
+    ArchiveFiles files;
+    for (const char* name : names) files.push_back({name, std::string("second ") + name});
+    item_.LinkTargets.clear();
+    item_.LinkNames.clear();
+    AddLink("f6.txt", "Tool");
+    AddLink("new7.txt", "Extra\\New");
+    return files;
+  }
+
+  State Now() { return FullState(Base(*root_), kGroup); }
+};
+
+TEST_F(RollbackTest, StopAtAnyFileOfAReinstallLeavesTheEarlierInstallation) {
+  InstallFirstVersion();
+  WriteArchive(SecondVersion());
+  const State before = Now();
+  for (int stop_at = 0; stop_at < 10; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    int seen = 0;
+    RunResult run = Run([&](Installer& installer, int32_t) {
+      if (seen++ == stop_at) installer.Terminate();
+    });
+    EXPECT_FALSE(run.failed) << run.message;
+    EXPECT_EQ(run.reports.back(), 100);
+    EXPECT_EQ(run.reports.size(), static_cast<size_t>(stop_at + 2));
+    EXPECT_EQ(Now(), before);
+  }
+}
+
+TEST_F(RollbackTest, FailureAtAnyFileOfAReinstallLeavesTheEarlierInstallation) {
+  InstallFirstVersion();
+  const ArchiveFiles files = SecondVersion();
+  const std::string layout = ArchiveLayout(files);
+  const State before = Now();
+  for (int broken = 0; broken < 10; ++broken) {
+    SCOPED_TRACE(broken);
+    // The archive ends two bytes into body number `broken`.
+    size_t body = layout.size();
+    for (int i = static_cast<int>(files.size()) - 1; i >= broken; --i) {
+      body -= files[i].second.size() + 4;
+    }
+    WriteCodedArchive(LiteralPackets(layout.substr(0, body + 4 + 2)));
+
+    RunResult run = Run();
+
+    EXPECT_TRUE(run.failed);
+    EXPECT_EQ(run.message, "Stream read error");
+    EXPECT_EQ(run.reports.back(), 100);
+    EXPECT_EQ(run.reports.size(), static_cast<size_t>(broken + 1));
+    EXPECT_EQ(Now(), before);
+  }
+}
+
+// Failures after all files were written: the shortcuts, the uninstaller.
+TEST_F(RollbackTest, LateFailuresOfAReinstallLeaveTheEarlierInstallation) {
+  struct Case {
+    const char* what;
+    std::function<void(RollbackTest&)> arrange;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"the second shortcut cannot be saved",
+       [](RollbackTest& t) {
+         Env::Default().CreateDirectories(
+             JoinPath(JoinPath(t.programs_, kGroup), "Extra\\New.lnk"));
+       },
+       "failed to create shortcut (Save)"},
+      {"uninstall.exe cannot be put in place",
+       [](RollbackTest& t) {
+         Env::Default().RemoveFile(JoinPath(t.dest_, "uninstall.exe"));
+         Env::Default().CreateDirectories(JoinPath(t.dest_, "uninstall.exe"));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    InstallFirstVersion();
+    WriteArchive(SecondVersion());
+    c.arrange(*this);
+    const State before = Now();
+
+    RunResult run = Run();
+
+    EXPECT_TRUE(run.failed);
+    std::string message = c.message.empty()
+                              ? "Cannot copy the uninstaller to " + JoinPath(dest_, "uninstall.exe")
+                              : c.message;
+    EXPECT_EQ(run.message, message);
+    EXPECT_EQ(Now(), before);
+  }
+}
+
+TEST_F(RollbackTest, SuccessfulReinstallKeepsNoBackups) {
+  InstallFirstVersion();
+  const ArchiveFiles files = SecondVersion();
+  WriteArchive(files);
+  RunResult run = Run();
+  ASSERT_FALSE(run.failed) << run.message;
+  for (const auto& [name, body] : files) EXPECT_EQ(FileBytes(JoinPath(dest_, name)), body);
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "uninstall.exe")), FileBytes(Env::Default().ExePath()));
+  for (const std::string& entry : Tree(dest_)) {
+    EXPECT_EQ(entry.find(".setup-backup"), std::string::npos) << entry;
+  }
+  // Neither the backups nor the scratch copy of uninstall.exe are logged.
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")).find(".setup-backup"), std::string::npos);
+  // The values this run writes are replaced; the others stay.
+  EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
+            "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
+  EXPECT_EQ(UninstallValue(kGroup, "DisplayVersion"), "1.0");
+}
+
+// The backup folder keeps out of the way of a folder left by an earlier
+// run and of the names the archive itself writes.
+TEST_F(RollbackTest, BackupFolderAvoidsExistingAndArchiveNames) {
+  root_->Write("dest/app/a.txt", "old");
+  root_->Write("dest/app/.setup-backup/left", "left over");
+  WriteArchive({{".SETUP-BACKUP-2\\x", "x"}, {"a.txt", "new"}});
+  const std::set<std::string> before = Snapshot();
+  const std::string old_a = FileBytes(JoinPath(dest_, "a.txt"));
+
+  RunResult stopped = Run([](Installer& installer, int32_t value) {
+    if (value == 50) installer.Terminate();
+  });
+  EXPECT_FALSE(stopped.failed) << stopped.message;
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), old_a);
+
+  RunResult run = Run();
+  ASSERT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(JoinPath(dest_, ".SETUP-BACKUP-2\\x")), "x");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, ".setup-backup\\left")), "left over");
+  EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(dest_, ".setup-backup-3")));
+}
+
+// A file that cannot go back is named with the place of its earlier
+// content, which stays; the others still go back.
+TEST(RollbackJournalTest, AFileThatCannotGoBackIsNamedAndKept) {
+  TestDir dir;
+  const std::string dest = InDir(dir, "dest");
+  const std::string a = dir.Write("dest/a.txt", "old a");
+  const std::string b = dir.Write("dest/b.txt", "old b");
+  RollbackJournal journal(dest, {"a.txt", "b.txt"});
+  journal.KeepBeforeWrite(a);
+  journal.KeepBeforeWrite(b);
+  EXPECT_FALSE(dir.Exists("dest/a.txt"));
+  dir.Write("dest/b.txt", "new b");
+  // A folder now stands where a.txt was, so it cannot be put back.
+  Env::Default().CreateDirectories(a);
+
+  std::string error = ErrorOf([&] { journal.Restore(); });
+
+  const std::string prefix = "Cannot put back " + a + "; its earlier content is in ";
+  ASSERT_EQ(error.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(FileBytes(error.substr(prefix.size())), "old a");
+  EXPECT_EQ(dir.Read("dest/b.txt"), "old b");
+}
+
+// The entry is put back exactly: changed values, removed ones, added ones,
+// whatever their type; an entry that did not exist goes again.
+TEST(UninstallEntryBackupTest, RestoresEveryValueExactly) {
+  const std::string group = "Backup Test Group";
+  DeleteUninstallKeyOf(group);
+  {
+    Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+    ASSERT_TRUE(OpenUninstallKey(registry, true));
+    ASSERT_TRUE(registry.OpenKey(group, true));
+    registry.WriteString("DisplayName", "Old");
+  }
+  AddEntryValue(group, "EstimatedSize", 4, std::string("\x01\x02\0\0", 4));
+  AddEntryValue(group, "Blob", 3, std::string("\0\xff\0", 3));
+  const State before = EntryState(group);
+  ASSERT_EQ(before.size(), 3u);
+
+  UninstallEntryBackup backup = BackUpUninstallEntry(group);
+  AddEntryValue(group, "DisplayName", kRegSz, std::string("New\0", 4));
+  AddEntryValue(group, "EstimatedSize", kRegSz, std::string("big\0", 4));
+  AddEntryValue(group, "DisplayVersion", kRegSz, std::string("2.0\0", 4));
+  {
+    Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+    ASSERT_TRUE(OpenUninstallKey(registry, false));
+    ASSERT_TRUE(registry.OpenKey(group, false));
+    ASSERT_TRUE(registry.DeleteValue("Blob"));
+  }
+  RestoreUninstallEntry(group, backup);
+  EXPECT_EQ(EntryState(group), before);
+
+  DeleteUninstallKeyOf(group);
+  UninstallEntryBackup absent = BackUpUninstallEntry(group);
+  EXPECT_FALSE(absent.existed);
+  {
+    Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+    ASSERT_TRUE(OpenUninstallKey(registry, true));
+    ASSERT_TRUE(registry.OpenKey(group, true));
+    registry.WriteString("DisplayName", "Made by the run");
+  }
+  RestoreUninstallEntry(group, absent);
+  EXPECT_FALSE(UninstallKeyPresent(group));
+}
+
+}  // namespace
