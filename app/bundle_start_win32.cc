@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/appended_medium.h"
+#include "app/exit_status.h"
 #include "app/wizard_view.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-void ShowError(const std::string& message) {
+void ReportError(const RunOptions& options, RunTrace& trace, const std::string& message) {
+  trace.Line("Failed: " + message);
+  if (options.ui != UiLevel::kFull) return;
   MessageBoxA(nullptr, ErrorBoxText(message).c_str(), "Setup", MB_OK | MB_ICONERROR);
 }
 
@@ -53,14 +56,14 @@ int RunAndWait(const std::string& program) {
 
 }  // namespace
 
-bool RunAppendedMedium(int* exit_code) {
+bool RunAppendedMedium(const RunOptions& options, RunTrace& trace, int* exit_code) {
   const std::string exe = Env::Default().ExePath();
   AppendedMedium medium;
   try {
     if (!FindAppendedMedium(exe, &medium)) return false;
   } catch (const std::exception& e) {
-    ShowError(e.what());
-    *exit_code = 1;
+    ReportError(options, trace, e.what());
+    *exit_code = kExitFailed;
     return true;
   }
   std::string folder;
@@ -73,8 +76,8 @@ bool RunAppendedMedium(int* exit_code) {
     CopyFilePrefix(exe, medium.offset, program);
     *exit_code = RunAndWait(program);
   } catch (const std::exception& e) {
-    ShowError(e.what());
-    *exit_code = 1;
+    ReportError(options, trace, e.what());
+    *exit_code = kExitFailed;
   }
   if (!folder.empty()) RemoveUnpackedMedium(folder, names);
   return true;

@@ -1,12 +1,17 @@
-// The single-file installer's start: run before anything else in WinMain.
+// The single-file installer's start: run once the command line is read,
+// before any window.
 #pragma once
+
+#include "app/run_mode.h"
+#include "app/run_trace.h"
 
 // When the program carries an appended medium: unpacks it into a fresh
 // private folder below the user's temporary folder (created exclusively),
 // puts the program itself there as setup.exe (its own bytes, without the
 // medium), runs that copy with the same arguments, waits for it to end and
 // removes the folder, whatever way the copy ended. Returns true then, with
-// the copy's exit status in *exit_code (1 after an error, which it shows in
-// the standard error box). Returns false for a program without a medium,
-// which then goes on as usual.
-bool RunAppendedMedium(int* exit_code);
+// the copy's exit status in *exit_code (kExitFailed after an error of its
+// own, which goes to the trace and, when options allow a window, to the
+// standard error box). Returns false for a program without a medium, which
+// then goes on as usual.
+bool RunAppendedMedium(const RunOptions& options, RunTrace& trace, int* exit_code);

@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "app/control_ids.h"
+#include "app/exit_status.h"
 #include "app/gauge_win32.h"
-#include "app/run_mode.h"
 #include "app/self_delete.h"
+#include "app/silent_setup.h"
 #include "app/uninstaller.h"
 #include "platform/env.h"
 #include "platform/shell.h"
@@ -44,7 +45,10 @@ void RegisterClasses(HINSTANCE instance, HBRUSH silver) {
   form.lpfnWndProc = FormProc;
   form.hInstance = instance;
   form.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  // The program's own icon, resource 1 (app/resources); the system's
+  // generic one where the program carries none.
+  form.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  if (!form.hIcon) form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   form.hbrBackground = silver;
   form.lpszClassName = kFormClassName;
   RegisterClassA(&form);
@@ -64,13 +68,6 @@ std::string WindowText(HWND window) {
   int got = GetWindowTextA(window, &text[0], length + 1);
   text.resize(static_cast<size_t>(got));
   return text;
-}
-
-// The parameters after the program's own name.
-std::vector<std::string> ProgramParameters() {
-  std::vector<std::string> params = SplitParameters(GetCommandLineA());
-  if (!params.empty()) params.erase(params.begin());
-  return params;
 }
 
 }  // namespace
@@ -100,17 +97,25 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(panel, msg, wparam, lparam);
 }
 
-TSetupForm::TSetupForm() {
+TSetupForm::TSetupForm(const RunOptions& options, RunTrace& trace)
+    : options_(options), trace_(trace) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   silver_.reset(CreateSolidBrush(kSilver));
   // The font is given in pixels, so the layout does not follow the system's
   // font size.
-  font_.reset(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  // The layout is designed at 96 DPI; the program is DPI aware (its
+  // manifest says so), so it scales the layout itself to the screen's DPI.
+  {
+    ScopedWindowDC screen(nullptr);
+    dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  }
+  if (dpi_ <= 0) dpi_ = 96;
+  font_.reset(CreateFontA(Scaled(-11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
   RegisterClasses(instance, silver_);
 
-  RECT outer = {0, 0, kClientWidth, kClientHeight};
+  RECT outer = {0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
   CreateWindowExA(WS_EX_CONTROLPARENT, kFormClassName, kApplicationTitle, kFormStyle, CW_USEDEFAULT,
                   CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
@@ -119,11 +124,11 @@ TSetupForm::TSetupForm() {
   FormResize();
   try {
     FormCreate();
+  } catch (const UsageError& error) {
+    EndWithFailure(error.what(), kExitBadUsage);
   } catch (const std::exception& error) {
     // An uninstall that failed: report it and end, the wizard is not wanted.
-    ShowErrorBox(error.what());
-    exit_code_ = 1;
-    Terminate();
+    EndWithFailure(error.what(), kExitFailed);
   }
 }
 
@@ -136,7 +141,8 @@ HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int
   DWORD ex_style = 0;
   if (id == kEdit1) ex_style = WS_EX_CLIENTEDGE;
   if (parent == handle_) ex_style |= WS_EX_CONTROLPARENT;
-  HWND control = CreateWindowExA(ex_style, cls, text, WS_CHILD | style, left, top, width, height,
+  HWND control = CreateWindowExA(ex_style, cls, text, WS_CHILD | style, Scaled(left), Scaled(top),
+                                 Scaled(width), Scaled(height),
                                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleA(nullptr), nullptr);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
@@ -146,7 +152,8 @@ HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int
 // Creation order is tab order: Button1, Edit1 (and the list in its place),
 // Button2, Button3 (no tab stop), Button4.
 void TSetupForm::CreateControls() {
-  Image1 = {8, 8, 8 + 128, 8 + 57};
+  Image1 = {Scaled(kLogoMargin), Scaled(kLogoMargin), Scaled(kLogoMargin + 128),
+            Scaled(kLogoMargin + 57)};
   Panel1 = MakeControl(kPanelClass, "", WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                        kClientHeight - kPanelHeight, kClientWidth, kPanelHeight, handle_);
   Label1 = MakeControl("STATIC", "-|-", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabel1, 16, 5, 10,
@@ -158,7 +165,7 @@ void TSetupForm::CreateControls() {
   app_choice_ = MakeControl("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kChoice1,
                             16, 21, 145, 160, Panel1);
   // The closed list is as high as Edit1, whose place it takes.
-  SendMessageA(app_choice_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 15);
+  SendMessageA(app_choice_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(15));
   Button2 = MakeControl("BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton2, 208, 24,
                         75, 25, Panel1);
   Button3 = MakeControl("BUTTON", "..", BS_PUSHBUTTON, kButton3, 168, 24, 17, 17, Panel1);
@@ -213,22 +220,21 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
 
 void TSetupForm::FormCreate() {
   const std::string exe_path = Env::Default().ExePath();
-  RunDecision decision = DecideRunMode(exe_path, ProgramParameters());
-  if (decision.mode == RunMode::kUninstallByName) {
-    if (Uninstall(decision.log_path)) ScheduleSelfDelete();
-    Terminate();
-    return;
-  }
-  if (decision.mode == RunMode::kUninstallBySwitch) {
-    Uninstall(decision.log_path);
-    Terminate();
+  if (options_.mode != RunMode::kSetup) {
+    trace_.Line("Removing the installation recorded in " + options_.log_path);
+    const bool removed = Uninstall(options_.log_path);
+    if (removed && options_.mode == RunMode::kUninstallByName) ScheduleSelfDelete();
+    trace_.Line(removed ? "Removed." : "Cancelled: the user answered No.");
+    Terminate(removed ? kExitSuccess : kExitCancelled);
     return;
   }
   texts_ = ReadSetupIni(ExtractFilePath(exe_path));
   for (const std::string& name : texts_.AppNames) {
     SendMessageA(app_choice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
-  SendMessageA(app_choice_, CB_SETCURSEL, 0, 0);
+  // /app chooses the entry shown first; without it, the first.
+  const size_t chosen = options_.app.empty() ? 0 : ChooseApplication(texts_.AppNames, options_.app);
+  SendMessageA(app_choice_, CB_SETCURSEL, chosen, 0);
   LogoShown = false;
   AppsLoaded = false;
   Page = spChoose;
@@ -236,6 +242,16 @@ void TSetupForm::FormCreate() {
   idle_handler_set_ = true;
   timer_enabled_ = true;
   SetTimer(handle_, kTimer1, kTimerInterval, nullptr);
+  if (options_.ui == UiLevel::kPassive) StartUnattended();
+}
+
+void TSetupForm::StartUnattended() {
+  Selected = UnattendedItem(options_, ExtractFilePath(Env::Default().ExePath()));
+  Page = spFolder;
+  SetCaption(Edit1, Selected.Info.Dest);
+  trace_.Line("Installing " + Selected.Info.PGroup + " from " + Selected.Info.Arc + " into " +
+              Selected.Info.Dest);
+  StartInstall(Selected);
 }
 
 bool TSetupForm::Uninstall(const std::string& LogPath) {
@@ -262,7 +278,8 @@ void TSetupForm::IdleHandler(bool& IdleDone) {
   GetObjectA(logo_, sizeof(info), &info);
   Image1.right = Image1.left + info.bmWidth;
   Image1.bottom = Image1.top + info.bmHeight;
-  RECT outer = {0, 0, kClientWidth, info.bmHeight + 2 * kLogoMargin + kPanelHeight};
+  RECT outer = {0, 0, Scaled(kClientWidth),
+                info.bmHeight + Scaled(2 * kLogoMargin + kPanelHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
   SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -287,6 +304,7 @@ void TSetupForm::Button1Click() {
       LRESULT chosen = SendMessageA(app_choice_, CB_GETCURSEL, 0, 0);
       if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
       Selected = Apps.Items[static_cast<size_t>(chosen)];
+      if (!options_.dest.empty()) Selected.Info.Dest = options_.dest;
       GoFolderPage();
       break;
     }
@@ -294,7 +312,7 @@ void TSetupForm::Button1Click() {
       StartInstall(Selected);
       break;
     case spDone:
-      Terminate();
+      Terminate(kExitSuccess);
       break;
   }
 }
@@ -337,15 +355,19 @@ void TSetupForm::Timer1Timer() {
   timer_enabled_ = false;
   if (InstallThread && InstallThread->Failed()) {
     // A failed installation has been rolled back; say why and end.
-    ShowErrorBox(InstallThread->FailureMessage());
-    exit_code_ = 1;
-    Terminate();
+    EndWithFailure(InstallThread->FailureMessage(), kExitFailed);
     return;
   }
+  // The program ends (or goes on) first: a trace that cannot be written
+  // is reported, but must not keep the program from its end.
   if (ending_after_installer_) {
-    Terminate();
+    Terminate(kExitCancelled);
+    trace_.Line("Cancelled.");
     return;
   }
+  if (options_.ui == UiLevel::kPassive) Terminate(kExitSuccess);  // no page waits for Finish
+  trace_.Line("Installed.");
+  if (options_.ui == UiLevel::kPassive) return;
   Page = spDone;
   ApplyPage();
   SetFocus(Button1);
@@ -357,7 +379,8 @@ void TSetupForm::Button2Click() {
     EndAfterInstaller();
     return;
   }
-  Terminate();
+  Terminate(kExitCancelled);
+  trace_.Line("Cancelled.");
 }
 
 void TSetupForm::FormClose() {
@@ -366,7 +389,11 @@ void TSetupForm::FormClose() {
     EndAfterInstaller();
     return;
   }
-  if (!ending_after_installer_) Terminate();
+  if (ending_after_installer_) return;
+  // On page 4 the installation is complete: closing is as good as Finish.
+  if (Page == spDone) return Terminate(kExitSuccess);
+  Terminate(kExitCancelled);
+  trace_.Line("Cancelled.");
 }
 
 // The installer rolls back on its own thread; ending the process now would
@@ -376,10 +403,17 @@ void TSetupForm::EndAfterInstaller() {
   ShowWindow(handle_, SW_HIDE);
 }
 
-void TSetupForm::Terminate() {
+void TSetupForm::Terminate(int status) {
   if (terminated_) return;
   terminated_ = true;
+  exit_code_ = status;
   PostQuitMessage(exit_code_);
+}
+
+void TSetupForm::EndWithFailure(const std::string& message, int status) {
+  if (options_.ui == UiLevel::kFull) ShowErrorBox(message);
+  Terminate(status);
+  trace_.Line((status == kExitBadUsage ? "Bad usage: " : "Failed: ") + message);
 }
 
 // --- Plumbing. ---
@@ -443,7 +477,8 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       RECT client;
       GetClientRect(handle_, &client);
       if (Panel1) {
-        SetWindowPos(Panel1, nullptr, 0, client.bottom - kPanelHeight, client.right, kPanelHeight,
+        SetWindowPos(Panel1, nullptr, 0, client.bottom - Scaled(kPanelHeight), client.right,
+                     Scaled(kPanelHeight),
                      SWP_NOZORDER);
       }
       FormResize();

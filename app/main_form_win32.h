@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "app/run_mode.h"
+#include "app/run_trace.h"
 #include "app/setup_texts.h"
 #include "app/wizard_view.h"
 #include "config/app_list.h"
@@ -26,10 +28,12 @@
 
 class TSetupForm {
  public:
-  // Creates the window (hidden) and runs FormCreate. After FormCreate the
-  // program either shows the wizard (Terminated() false) or has already done
-  // its uninstall work and ends.
-  TSetupForm();
+  // Creates the window (hidden) and runs FormCreate for the run that options
+  // describe (bad usage and help are answered before a window is made).
+  // After FormCreate the program either shows the wizard (Terminated()
+  // false) or has already done its uninstall work and ends. trace receives
+  // the steps and any failure message; it outlives the window.
+  TSetupForm(const RunOptions& options, RunTrace& trace);
   ~TSetupForm();
   TSetupForm(const TSetupForm&) = delete;
   TSetupForm& operator=(const TSetupForm&) = delete;
@@ -40,7 +44,10 @@ class TSetupForm {
 
   // Whether the application was asked to terminate.
   bool Terminated() const { return terminated_; }
-  // Non-zero when the program ends because of an error it reported.
+  // The exit status once Terminated(): kExitSuccess after Finish (or a
+  // passive installation that ended well), kExitCancelled after Cancel, the
+  // close box or No, kExitFailed after a failure, kExitBadUsage for an /app
+  // the medium does not offer.
   int ExitCode() const { return exit_code_; }
 
   // Asks the user, then removes the installation that the log names (see
@@ -74,6 +81,13 @@ class TSetupForm {
   // The close box: on page 3 it stops the installer like Cancel does.
   void FormClose();
 
+  // /passive: chooses the application, takes /dir and starts installing
+  // without a question.
+  void StartUnattended();
+  // Says why the run failed (the error box only when the user may be asked
+  // to press OK) and ends the program with the status.
+  void EndWithFailure(const std::string& message, int status);
+
   void PaintLogo(HDC dc);
   void ShowErrorBox(const std::string& message);
   // Runs a handler; an error it raises goes to the standard error box.
@@ -81,12 +95,16 @@ class TSetupForm {
   void Guarded(Handler handler);
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   bool HandleCommand(int id, int code);
-  // Ends the message loop; the window goes with it.
-  void Terminate();
+  // Ends the message loop with this exit status; the window goes with it.
+  void Terminate(int status);
   // After Cancel on page 3: the window is gone from the screen, and the
   // program ends once the installer has rolled back.
   void EndAfterInstaller();
 
+  // A length of the 96-DPI design at the screen's DPI.
+  int Scaled(int length) const { return MulDiv(length, dpi_, 96); }
+
+  int dpi_ = 96;
   // Members named in the form's design (Button1, LogoShown, InstallThread,
   // ...) keep those names; what this class adds is named snake_case_.
   ScopedWindow handle_;
@@ -121,4 +139,6 @@ class TSetupForm {
   bool ending_after_installer_ = false;
   bool terminated_ = false;
   int exit_code_ = 0;
+  const RunOptions options_;
+  RunTrace& trace_;
 };

@@ -21,6 +21,11 @@ void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.Info.Arc = IniString(ini, "data", "arc");
   item.Info.Dest = IniString(ini, "data", "dest");
   item.Info.PGroup = IniString(ini, "data", "pgroup");
+  // Optional: without these keys the entry is what it always was.
+  item.Details.Version = ini.ReadString("data", "version", "");
+  item.Details.Publisher = ini.ReadString("data", "publisher", "");
+  item.Details.Url = ini.ReadString("data", "url", "");
+  item.Details.Icon = ini.ReadString("data", "icon", "");
   item.LinkCount = ReadLinkCount(ini);
   item.LinkTargets.clear();
   item.LinkNames.clear();

@@ -15,12 +15,23 @@ struct DataPost {
   std::string PGroup;  // program group: shortcut folder, log and registry name
 };
 
+// What the list of installed programs shows about an application beyond its
+// name, from optional [data] keys; an empty text means the key is missing or
+// empty, and then the uninstall entry gets no such value.
+struct AppDetails {
+  std::string Version;    // [data] version:   DisplayVersion
+  std::string Publisher;  // [data] publisher: Publisher
+  std::string Url;        // [data] url:       URLInfoAbout
+  std::string Icon;       // [data] icon:      DisplayIcon, relative to the destination
+};
+
 // One installable application.
 struct AppItem {
   // More shortcuts than any real application has; a larger [links] count is
   // refused.
   static constexpr int32_t kMaxLinks = 1000;
   DataPost Info;
+  AppDetails Details;
   int32_t LinkCount = 0;   // as read, also when 0 or negative
   StringList LinkTargets;  // relative to the destination folder
   StringList LinkNames;    // relative to the program group, without ".lnk"
@@ -39,5 +50,5 @@ struct AppList {
 // AppItem::kMaxLinks raises Exception "Too many shortcuts: [links]
 // count=<n>, at most <limit> are allowed" before any link key is read. Count
 // then holds the number of names, earlier slots are complete, the failing
-// slot has its Info and nothing else, later slots are untouched.
+// slot has its Info and Details and nothing else, later slots are untouched.
 void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir);

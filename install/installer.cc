@@ -11,7 +11,6 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/names.h"
-#include "platform/registry.h"
 #include "stream/stream_rle.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -152,6 +151,7 @@ void Installer::WriteFile(const std::string& target, Stream& stream) {
   // From here on the file is ours, complete or not.
   written_.push_back(target);
   ReadBody(stream, file);
+  installed_bytes_ += file.Position();
   file.Close();
 }
 
@@ -174,13 +174,12 @@ void Installer::RegisterUninstaller(const std::string& dest) {
 
   entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
   entry_backed_up_ = true;
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
-  OpenUninstallKey(registry, true);
-  registry.OpenKey(Item.Info.PGroup, true);
-  registry.WriteString("DisplayName", Item.Info.PGroup);
-  // Quoted, so that Windows cannot take a path with blanks for a shorter
-  // program followed by arguments.
-  registry.WriteString("UninstallString", "\"" + uninstaller_path_ + "\"");
+  UninstallEntryFacts facts;
+  facts.uninstaller = uninstaller_path_;
+  // The copy was checked against the program's size, so that size is right.
+  facts.installed_bytes = installed_bytes_ + Env::Default().FileSize(uninstaller_path_);
+  facts.install_date = TodayAsInstallDate();
+  WriteUninstallEntry(Item, facts);
 }
 
 // A truncated uninstall.exe could never remove the application, so the copy

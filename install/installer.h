@@ -104,4 +104,5 @@ class Installer : public Thread {
   UninstallEntryBackup entry_backup_;
   std::unique_ptr<RollbackJournal> journal_;  // from the name table on
   bool undone_ = false;
+  int64_t installed_bytes_ = 0;  // the bodies written, for the uninstall entry
 };

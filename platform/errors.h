@@ -2,13 +2,19 @@
 // reports travels as one of these; what() is the exact text shown to the user.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
-// Root of every error the program raises itself.
-class Exception : public std::runtime_error {
+// Root of every error the program raises itself. It keeps its message in a
+// plain string: the standard error classes would bring a second string
+// implementation of the runtime's into the program.
+class Exception : public std::exception {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 class EStreamError : public Exception {

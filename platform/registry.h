@@ -18,14 +18,15 @@ enum class RegistryRoot { kCurrentUser, kLocalMachine };
 // kRead opens keys for reading only and never creates one.
 enum class RegistryAccess { kRead, kAll };
 
-enum class RegistryValueKind { kString, kExpandString, kOther };
+enum class RegistryValueKind { kString, kExpandString, kDword, kOther };
 
 // The system's type number of a value (REG_SZ and so on).
 constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegDword = 4;
 
 struct RegistryValue {
   RegistryValueKind kind = RegistryValueKind::kString;
-  std::string data;  // raw bytes as stored
+  std::string data;  // raw bytes as stored (a DWORD: 4 bytes, little-endian)
   uint32_t type = kRegSz;  // the type as stored, for writing it back as it was
 };
 
@@ -44,6 +45,10 @@ class Registry {
   // Writes a REG_SZ value; raises ERegistryException
   // "Failed to set data for '<name>'" when it cannot.
   void WriteString(const std::string& name, const std::string& value);
+
+  // Writes a REG_DWORD value; raises ERegistryException
+  // "Failed to set data for '<name>'" when it cannot.
+  void WriteInteger(const std::string& name, uint32_t value);
 
   // False when the value does not exist or the key is not open.
   bool ReadValue(const std::string& name, RegistryValue* value);

@@ -74,7 +74,7 @@ list_installed() {
 if [ -n "${E2E_USE_DISPLAY:-}" ]; then
   log "the wizard opens on $DISPLAY; Wine prefix $WINEPREFIX (removed at the end)"
   start_setup "$bundle"
-  wait_setup 3600 || log "setup ended with status $?"
+  wait_setup 3600 || log "setup ended with status $SETUP_STATUS"
   list_installed
   exit 0
 fi
@@ -100,6 +100,6 @@ shot 3 Gauge1
 wait_control Button1 'visible enabled' 120
 shot 4
 drv press Button1
-wait_setup 30 || fail "setup ended with status $?"
+wait_setup 30 || fail "setup ended with status $SETUP_STATUS"
 list_installed
 echo "Screenshots of the four pages: $shots"

@@ -36,7 +36,9 @@ std::optional<std::string> ProgramsFolderUnder(RegistryRoot root) {
   }
   RegistryValue value;
   if (!registry.ReadValue("Programs", &value) || value.data.empty()) return std::string();
-  if (value.kind == RegistryValueKind::kOther) return std::nullopt;
+  if (value.kind != RegistryValueKind::kString && value.kind != RegistryValueKind::kExpandString) {
+    return std::nullopt;
+  }
   return value.data.substr(0, value.data.find('\0'));
 }
 

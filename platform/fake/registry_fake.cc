@@ -83,9 +83,10 @@ void Registry::WriteValue(const std::string& name, const RegistryValue& value) {
     throw ERegistryException("Failed to set data for '" + name + "'");
   }
   RegistryValue stored = value;
-  stored.kind = value.type == kRegSz ? RegistryValueKind::kString
-                : value.type == 2    ? RegistryValueKind::kExpandString
-                                     : RegistryValueKind::kOther;
+  stored.kind = value.type == kRegSz      ? RegistryValueKind::kString
+                : value.type == 2         ? RegistryValueKind::kExpandString
+                : value.type == kRegDword ? RegistryValueKind::kDword
+                                          : RegistryValueKind::kOther;
   impl_->current->values[AsciiLower(name)] = stored;
   impl_->current->value_names.emplace(AsciiLower(name), name);
 }
@@ -95,6 +96,18 @@ bool Registry::DeleteValue(const std::string& name) {
   if (!impl_->current || !impl_->may_create) return false;
   impl_->current->value_names.erase(AsciiLower(name));
   return impl_->current->values.erase(AsciiLower(name)) > 0;
+}
+
+void Registry::WriteInteger(const std::string& name, uint32_t value) {
+  std::lock_guard<std::mutex> hold(TreeLock());
+  if (!impl_->current || !impl_->may_create) {
+    throw ERegistryException("Failed to set data for '" + name + "'");
+  }
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  impl_->current->values[AsciiLower(name)] =
+      RegistryValue{RegistryValueKind::kDword, bytes, kRegDword};
+  impl_->current->value_names.emplace(AsciiLower(name), name);
 }
 
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {

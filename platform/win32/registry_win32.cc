@@ -56,6 +56,16 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
   if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
+void Registry::WriteInteger(const std::string& name, uint32_t value) {
+  LONG status = ERROR_INVALID_HANDLE;
+  if (impl_->current) {
+    const DWORD data = value;
+    status = RegSetValueExA(impl_->current, name.c_str(), 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&data), sizeof(data));
+  }
+  if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
   if (!impl_->current) return false;
   DWORD type = 0, size = 0;
@@ -72,6 +82,7 @@ bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
   data.resize(size);
   value->kind = type == REG_SZ          ? RegistryValueKind::kString
                 : type == REG_EXPAND_SZ ? RegistryValueKind::kExpandString
+                : type == REG_DWORD     ? RegistryValueKind::kDword
                                         : RegistryValueKind::kOther;
   value->data = data;
   value->type = type;

@@ -107,6 +107,27 @@ TEST(LoadAppList, LinkCountAboveTheLimitIsRefusedBeforeReading) {
   }
 }
 
+TEST(LoadAppList, OptionalDetailsAreEmptyWhenMissingOrEmpty) {
+  TestDir dir;
+  dir.Write("full.ini",
+            "[data]\narc=a.pkg\nVersion= 2.1.0 \npublisher=\"Example Tools Ltd\"\n"
+            "URL=https://example.org/tools\nicon=bin\\tool.exe\n");
+  dir.Write("bare.ini", "[data]\narc=b.pkg\n");
+  dir.Write("blank.ini", "[data]\nversion=\npublisher=\nurl=\nicon=\n");
+  AppList apps;
+  LoadAppList({"full", "bare", "blank"}, apps, dir.path());
+  const AppDetails& full = apps.Items[0].Details;
+  EXPECT_EQ(full.Version, "2.1.0");
+  EXPECT_EQ(full.Publisher, "Example Tools Ltd");
+  EXPECT_EQ(full.Url, "https://example.org/tools");
+  EXPECT_EQ(full.Icon, "bin\\tool.exe");
+  for (int i : {1, 2}) {
+    const AppDetails& none = apps.Items[i].Details;
+    // Not "error": a missing key must write no value at all.
+    EXPECT_EQ(none.Version + none.Publisher + none.Url + none.Icon, "") << i;
+  }
+}
+
 TEST(LoadAppList, EmptyValueIsNamedInTheError) {
   TestDir dir;
   dir.Write("a.ini", "[links]\ncount=\n");

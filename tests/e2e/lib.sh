@@ -112,25 +112,71 @@ make_logo() {
     -annotate +12+38 'Sample Setup' "BMP3:$1"
 }
 
-# start_setup EXE [ARGS...]: runs the program in the background.
+# The Windows path of a Unix path: on drive C: when it lies in the prefix's
+# drive_c (as Wine itself names such a program), else on Z:.
+win_path() {
+  local path=$1
+  case "$path" in
+    "$WINEPREFIX/drive_c/"*) path="C:/${path#"$WINEPREFIX/drive_c/"}" ;;
+    *) path="Z:$path" ;;
+  esac
+  printf '%s' "${path//\//\\}"
+}
+
+# A Windows command line: the program's Windows path, then the arguments,
+# each in double quotes when it holds a blank.
+command_line() {
+  local line arg
+  line="\"$(win_path "$1")\""
+  shift
+  for arg in "$@"; do
+    case "$arg" in
+      *" "*) line+=" \"$arg\"" ;;
+      *) line+=" $arg" ;;
+    esac
+  done
+  printf '%s' "$line"
+}
+
+# start_setup EXE [ARGS...]: runs the program in the background, through the
+# driver, which waits for it and reports its full exit status.
 start_setup() {
-  "$WINE" "$@" >"$E2E_WORK/setup.out" 2>&1 &
+  "$WINE" "$WIZARD_DRIVER" run "$(command_line "$@")" >"$E2E_WORK/setup.status" \
+    2>"$E2E_WORK/setup.out" &
   SETUP_PID=$!
 }
 
-# The program's exit status; fails when it does not end in time.
+# Waits for the program; SETUP_STATUS then holds its full exit status, and
+# the result is success for status 0. Fails when it does not end in time.
 wait_setup() {
   local seconds=${1:-30}
+  SETUP_STATUS=
   for _ in $(seq $((seconds * 10))); do
     if ! kill -0 "$SETUP_PID" 2>/dev/null; then
-      local status=0
-      wait "$SETUP_PID" || status=$?
+      wait "$SETUP_PID" || fail "the driver could not run the program: $(cat "$E2E_WORK/setup.out")"
       wineserver -w
-      return $status
+      SETUP_STATUS=$(tr -d '\r\n' < "$E2E_WORK/setup.status")
+      [ -n "$SETUP_STATUS" ] || fail "no exit status"
+      [ "$SETUP_STATUS" = 0 ]
+      return
     fi
     sleep 0.1
   done
   fail "the program did not end within $seconds s"
+}
+
+# expect_status STATUS [seconds]: waits for the program, which must end with
+# exactly STATUS.
+expect_status() {
+  wait_setup "${2:-30}" || true
+  [ "$SETUP_STATUS" = "$1" ] || fail "expected exit status $1, got $SETUP_STATUS"
+}
+
+# run_setup EXE [ARGS...]: runs the program to its end (for runs that show
+# nothing); SETUP_STATUS holds its full exit status.
+run_setup() {
+  start_setup "$@"
+  wait_setup 120 || true
 }
 
 drv() { "$WINE" "$WIZARD_DRIVER" "$@"; }
@@ -180,5 +226,5 @@ install_with_program() {
   wait_control Button1 'visible enabled' 60
   expect_control Label1 '"The installation is complete\."'
   drv press Button1
-  wait_setup 30 || fail "setup ended with status $?"
+  expect_status 0
 }

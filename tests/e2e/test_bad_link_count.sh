@@ -23,5 +23,5 @@ for attempt in 1 2; do
   expect_control Button4 'hidden'
 done
 drv key escape
-wait_setup 20 || fail "Escape ended the program with status $?"
+expect_status 1602 20
 echo PASS

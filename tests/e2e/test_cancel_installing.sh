@@ -21,7 +21,7 @@ wait_control Button4 'visible' 10
 drv press Button1
 wait_control Gauge1 'visible' 10
 drv press Button2
-wait_setup 120 || fail "setup ended with status $?"
+expect_status 1602 120
 grep -q . "$E2E_WORK/setup.out" && cat "$E2E_WORK/setup.out" >&2
 [ -e "$(c_drive "C:\\Big\\uninstall.exe")" ] && fail "Cancel came after the installation had ended"
 [ -e "$(c_drive "C:\\Big")" ] && fail "left behind: $(find "$(c_drive "C:\\Big")" | head)"

@@ -37,8 +37,7 @@ drv press Button1
 message=$(drv box-wait Setup 60 | tr -d '\r') || fail "no error box"
 [ "$message" = 'Cannot copy the uninstaller to T:\App\uninstall.exe.' ] || fail "error box said: $message"
 drv box-answer Setup ok
-status=0; wait_setup 30 || status=$?
-[ "$status" != 0 ] || fail "the failed installation ended with status 0"
+expect_status 1603  # failed
 [ -z "$(ls -A "$disk")" ] || fail "left on the disk: $(find "$disk")"
 expect_no_path "$(programs_dir)/Full Disk"
 reg_key_exists 'Full Disk' && fail "an uninstall entry was written"

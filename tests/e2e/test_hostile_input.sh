@@ -23,7 +23,7 @@ drv box-answer Setup ok
 sleep 1
 expect_control Choice1 'visible'
 drv key escape
-wait_setup 20 || fail "Escape ended the program with status $?"
+expect_status 1602 20  # Escape is Cancel
 
 # The hostile log: group ".", one entry inside the Programs folder.
 programs=$(programs_dir)

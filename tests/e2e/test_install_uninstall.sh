@@ -45,7 +45,7 @@ start_setup "$dest/uninstall.exe"
 question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question"
 [ "$question" = "Uninstall Sample Tools?" ] || fail "question was: $question"
 drv box-answer Uninstaller yes
-wait_setup 30 || fail "uninstall.exe ended with status $?"
+expect_status 0
 expect_no_path "$dest/readme.txt"
 expect_no_path "$dest/docs"
 expect_no_path "$dest/install.log"

@@ -15,5 +15,5 @@ expect_control Button2 '"error" visible enabled'
 expect_control Choice1 '"#0 error" visible'
 expect_control Gauge1 'hidden'
 drv press Button2
-wait_setup 20 || fail "Cancel ended the program with status $?"
+expect_status 1602 20
 echo PASS

@@ -47,8 +47,7 @@ drv press Button1
 message=$(drv box-wait Setup 120 | tr -d '\r') || fail "no error box for the truncated archive"
 [ "$message" = "Stream read error." ] || fail "error box said: $message"
 drv box-answer Setup ok
-status=0; wait_setup 30 || status=$?
-[ "$status" != 0 ] || fail "a failed re-install ended with status 0"
+expect_status 1603  # failed
 expect_same "the failed re-install changed the earlier installation"
 
 # The second version whole, cancelled while its files are written.
@@ -60,7 +59,7 @@ wait_control Button4 'visible' 10
 drv press Button1
 wait_control Gauge1 'visible' 10
 drv press Button2
-wait_setup 120 || fail "the cancelled re-install ended with status $?"
+expect_status 1602 120
 expect_same "the cancelled re-install changed the earlier installation"
 
 # The earlier installation is still removable. wininit.ini is made a
@@ -73,8 +72,7 @@ drv box-answer Uninstaller yes
 message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no error box for wininit.ini"
 [ "$message" = 'Cannot create file C:\windows\wininit.ini.' ] || fail "error box said: $message"
 drv box-answer Setup ok
-status=0; wait_setup 30 || status=$?
-[ "$status" != 0 ] || fail "an uninstall that could not write wininit.ini ended with status 0"
+expect_status 1603  # failed
 [ "$(ls -A "$dest")" = "notes.txt
 uninstall.exe" ] || fail "left in the install folder: $(ls -A "$dest")"
 rm "$dest/notes.txt"

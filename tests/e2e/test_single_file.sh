@@ -42,7 +42,7 @@ expect_file "$(programs_dir)/Sample Tools/Read me.lnk"
   fail "uninstall.exe has $(stat -c %s "$dest/uninstall.exe") bytes, setup.exe $(stat -c %s "$SETUP_EXE")"
 cmp "$dest/uninstall.exe" "$SETUP_EXE" || fail "uninstall.exe is not the plain program"
 
-# One byte changed in the appended medium: an error box, status 1, nothing
+# One byte changed in the appended medium: an error box, status 1603, nothing
 # unpacked and nothing installed.
 damaged="$E2E_WORK/dist/Damaged Setup.exe"
 cp "$bundle" "$damaged"
@@ -56,8 +56,6 @@ printf '%s\n' "$message" | grep -Eq '^the archive .*Damaged Setup\.exe is damage
   fail "error box said: $message"
 [ -z "$(unpacked)" ] || fail "a damaged bundle was unpacked: $(unpacked)"
 drv box-answer Setup ok
-status=0
-wait_setup 20 || status=$?
-[ "$status" = 1 ] || fail "the damaged bundle ended with status $status"
+expect_status 1603 20
 expect_no_path "$dest"
 echo PASS

@@ -19,7 +19,7 @@ start_setup "$dest/uninstall.exe"
 question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question"
 [ "$question" = "Uninstall Demo Viewer?" ] || fail "question was: $question"
 drv box-answer Uninstaller no
-wait_setup 30 || fail "uninstall.exe ended with status $?"
+expect_status 1602  # cancelled by the user
 expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
 [ "$(snapshot)" = "$before" ] || fail "No changed files: $(diff <(echo "$before") <(snapshot))"
 reg_key_exists 'Demo Viewer' || fail "No removed the uninstall entry"
@@ -28,7 +28,7 @@ reg_key_exists 'Demo Viewer' || fail "No removed the uninstall entry"
 start_setup "$medium/setup.exe" /uninstall "$dest_win\\install.log"
 drv box-wait Uninstaller 30 >/dev/null || fail "no question"
 drv box-answer Uninstaller yes
-wait_setup 30 || fail "setup /uninstall ended with status $?"
+expect_status 0
 expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
 expect_no_path "$dest/viewer.txt"
 expect_no_path "$dest/install.log"
@@ -41,7 +41,5 @@ start_setup "$medium/setup.exe" /uninstall 'C:\nowhere\install.log'
 message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no error box"
 [ "$message" = 'Cannot open file C:\nowhere\install.log.' ] || fail "error box said: $message"
 drv box-answer Setup ok
-status=0
-wait_setup 30 || status=$?
-[ "$status" = 1 ] || fail "a failed uninstall ended with status $status"
+expect_status 1603  # failed
 echo PASS

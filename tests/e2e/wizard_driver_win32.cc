@@ -12,6 +12,9 @@
 //   box-answer CAPTION yes|no|ok press a button of that message box
 //   shot FILE.bmp [NAME]         save the wizard window, frame included; with
 //                                NAME, as soon as that control is shown
+//   run COMMAND_LINE [seconds]   start a program, wait for it and print its
+//                                full exit status (a Unix parent of Wine
+//                                sees only the low 8 bits)
 //
 // Exit status 0 on success, 1 when the window or control is not there in
 // time, 2 for a wrong command line.
@@ -173,6 +176,30 @@ double Seconds(int argc, char** argv, int index) {
   return argc > index ? std::atof(argv[index]) : 10.0;
 }
 
+int RunAndWait(const char* command_line, double seconds) {
+  std::string line = command_line;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    std::fprintf(stderr, "cannot start %s: error %lu\n", command_line, GetLastError());
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  DWORD waited = WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds * 1000));
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "%s did not end within %.0f s\n", command_line, seconds);
+    return 1;
+  }
+  std::printf("%lu\n", status);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +216,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "box-answer") return argc < 4 ? 2 : BoxAnswer(argv[2], argv[3]);
+  if (command == "run") return argc < 3 ? 2 : RunAndWait(argv[2], argc > 3 ? std::atof(argv[3]) : 3600);
 
   HWND form = Form();
   if (!form) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "install/archive_checksum.h"
+#include "install/uninstall_entry.h"
 #include "installer_fixture.h"
 #include "platform/file_stream.h"
 #include "test_util.h"
@@ -63,6 +64,8 @@ TEST_F(InstallerTest, InstallsFilesShortcutsLogAndUninstallEntry) {
     EXPECT_EQ(FileBytes(uninstaller), FileBytes(Env::Default().ExePath()));
     EXPECT_EQ(UninstallValue(kGroup, "DisplayName"), kGroup);
     EXPECT_EQ(UninstallValue(kGroup, "UninstallString"), "\"" + uninstaller + "\"");
+    EXPECT_EQ(UninstallValue(kGroup, "InstallLocation"), JoinPath(dest_, ""));
+    EXPECT_EQ(UninstallValue(kGroup, "InstallDate").size(), 8u);
     DeleteUninstallKeyOf(kGroup);
   }
 }
@@ -304,6 +307,20 @@ TEST_F(InstallerTest, EmptyArchiveStillMakesShortcutsAndRegisters) {
   EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")),
             Int32Bytes(1) + Counted(kGroup) + Counted(link));
   EXPECT_EQ(UninstallValue(kGroup, "DisplayName"), kGroup);
+}
+
+TEST_F(InstallerTest, EstimatedSizeCountsEveryFileWrittenAndTheUninstaller) {
+  WriteArchive({{"a.bin", std::string(3000, 'a')}, {"sub\\b.bin", std::string(2000, 'b')}});
+  RunResult run = Run();
+  ASSERT_FALSE(run.failed) << run.message;
+  const int64_t bytes = 5000 + static_cast<int64_t>(FileBytes(Env::Default().ExePath()).size());
+  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+  ASSERT_TRUE(OpenUninstallKey(registry, false));
+  ASSERT_TRUE(registry.OpenKey(kGroup, false));
+  RegistryValue size;
+  ASSERT_TRUE(registry.ReadValue("EstimatedSize", &size));
+  EXPECT_EQ(size.kind, RegistryValueKind::kDword);
+  EXPECT_EQ(size.data, Int32Bytes(static_cast<int32_t>((bytes + 1023) / 1024)));
 }
 
 TEST_F(InstallerTest, InstallingAgainReplacesFilesLogAndEntry) {

@@ -44,6 +44,34 @@ TEST(Registry, WriteReadAndDeleteAKeyTree) {
   EXPECT_FALSE(reg.OpenKey("RegistryTest", false));
 }
 
+TEST(Registry, DwordValuesAreFourLittleEndianBytes) {
+  {
+    Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+    OpenPath(reg, true);
+    reg.WriteInteger("EstimatedSize", 0x01020304u);
+    reg.WriteInteger("NoModify", 1);
+    reg.WriteInteger("Largest", 0xFFFFFFFFu);
+  }
+  Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+  OpenPath(reg, false);
+  const std::pair<const char*, std::string> cases[] = {
+      {"EstimatedSize", std::string("\x04\x03\x02\x01", 4)},
+      {"NoModify", std::string("\x01\0\0\0", 4)},
+      {"Largest", std::string("\xFF\xFF\xFF\xFF", 4)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    RegistryValue value;
+    ASSERT_TRUE(reg.ReadValue(name, &value)) << name;
+    EXPECT_EQ(value.kind, RegistryValueKind::kDword) << name;
+    EXPECT_EQ(value.data, bytes) << name;
+  }
+  reg.CloseKey();
+  Registry parent(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+  ASSERT_TRUE(parent.OpenKey("Software", false));
+  ASSERT_TRUE(parent.OpenKey("SetupTests", false));
+  parent.DeleteKey("RegistryTest");
+}
+
 TEST(Registry, ReadAccessNeverCreatesAndWritesFailWithTheValueName) {
   Registry reg(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
   EXPECT_FALSE(reg.OpenKey("NoSuchKeyForSetupTests", true));
@@ -52,6 +80,12 @@ TEST(Registry, ReadAccessNeverCreatesAndWritesFailWithTheValueName) {
     FAIL() << "no error";
   } catch (const ERegistryException& e) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'DisplayName'");
+  }
+  try {
+    reg.WriteInteger("EstimatedSize", 1);
+    FAIL() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'EstimatedSize'");
   }
 }
 

@@ -1,0 +1,10 @@
+// The program's exit statuses, as deployment tools and package managers read
+// them from installers: the same numbers for setup and for removal.
+#pragma once
+
+enum ExitStatus : int {
+  kExitSuccess = 0,
+  kExitCancelled = 1602,  // the user cancelled, or answered No
+  kExitFailed = 1603,     // the work failed; the message went to the box or the trace
+  kExitBadUsage = 1639,   // the command line cannot be accepted
+};

@@ -1,0 +1,72 @@
+#include "app/silent_setup.h"
+
+#include <memory>
+
+#include "app/exit_status.h"
+#include "app/setup_texts.h"
+#include "app/uninstaller.h"
+#include "install/installer.h"
+#include "platform/names.h"
+
+size_t ChooseApplication(const StringList& names, const std::string& wanted) {
+  if (names.empty()) throw UsageError("The medium offers no application ([general] apps is empty)");
+  if (wanted.empty()) return 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(names[i], wanted)) return i;
+  }
+  std::string offered;
+  for (const std::string& name : names) offered += (offered.empty() ? "\"" : ", \"") + name + "\"";
+  throw UsageError("The medium offers no application \"" + wanted + "\"; it offers " + offered);
+}
+
+AppItem UnattendedItem(const RunOptions& options, const std::string& program_dir) {
+  const SetupTexts texts = ReadSetupIni(program_dir);
+  const size_t index = ChooseApplication(texts.AppNames, options.app);
+  // The catalogue is large (64 slots); it does not belong on the stack.
+  auto apps = std::make_unique<AppList>();
+  LoadAppList(texts.AppNames, *apps, program_dir);
+  AppItem item = apps->Items[index];
+  if (!options.dest.empty()) item.Info.Dest = options.dest;
+  return item;
+}
+
+int RunSilentSetup(const RunOptions& options, const std::string& program_dir, RunTrace& trace) {
+  AppItem item;
+  try {
+    item = UnattendedItem(options, program_dir);
+  } catch (const UsageError& error) {
+    trace.Line("Bad usage: " + std::string(error.what()));
+    return kExitBadUsage;
+  } catch (const std::exception& error) {
+    trace.Line("Failed: " + std::string(error.what()));
+    return kExitFailed;
+  }
+  trace.Line("Installing " + item.Info.PGroup + " from " + item.Info.Arc + " into " +
+             item.Info.Dest);
+  Installer installer(item, nullptr, program_dir);
+  installer.WaitFor();
+  if (installer.Failed()) {
+    trace.Line("Failed: " + installer.FailureMessage());
+    trace.Line("Everything this installation wrote was removed again.");
+    return kExitFailed;
+  }
+  trace.Line("Installed.");
+  return kExitSuccess;
+}
+
+int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
+                       const std::function<void()>& after_removal) {
+  trace.Line("Removing the installation recorded in " + options.log_path);
+  try {
+    UninstallFromLog(options.log_path, [&trace](const std::string& name) {
+      trace.Line("Application: " + name);
+      return true;
+    });
+    if (after_removal) after_removal();
+  } catch (const std::exception& error) {
+    trace.Line("Failed: " + std::string(error.what()));
+    return kExitFailed;
+  }
+  trace.Line("Removed.");
+  return kExitSuccess;
+}

@@ -1,0 +1,190 @@
+#include "app/silent_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/exit_status.h"
+#include "install/bytes.h"
+#include "install/installer_fixture.h"
+#include "install/uninstall_entry.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr const char* kFirstGroup = "Silent First";
+constexpr const char* kSecondGroup = "Silent Second";
+
+// A medium with two applications: "first" (one file, its own destination)
+// and "second app" (two files and a shortcut, publisher and version named).
+class SilentSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    medium_ = InDir(dir_, "medium");
+    programs_ = InDir(dir_, "programs");
+    Env::Default().CreateDirectories(medium_);
+    Env::Default().CreateDirectories(programs_);
+    SetProgramsFolder(programs_);
+    for (const char* group : {kFirstGroup, kSecondGroup}) DeleteUninstallKeyOf(group);
+    dir_.Write("medium/setup.ini", "[general]\napps=first, \"second app\"\n");
+    dir_.Write("medium/first.ini", "[data]\narc=first.pkg\ndest=" + InDir(dir_, "first-default") +
+                                       "\npgroup=" + kFirstGroup + "\n");
+    dir_.Write("medium/second app.ini",
+               "[data]\narc=second.pkg\ndest=" + InDir(dir_, "second-default") + "\npgroup=" +
+                   kSecondGroup +
+                   "\nversion=2.0\npublisher=Example Ltd\n[links]\ncount=1\ndata1=bin\\tool.txt\n"
+                   "name1=Tool\n");
+    dir_.Write("medium/first.pkg", LiteralPackets(ArchiveLayout({{"one.txt", "1"}})));
+    dir_.Write("medium/second.pkg", LiteralPackets(ArchiveLayout(
+                                        {{"bin\\tool.txt", "tool"}, {"readme.txt", "read"}})));
+  }
+
+  void TearDown() override {
+    for (const char* group : {kFirstGroup, kSecondGroup}) DeleteUninstallKeyOf(group);
+  }
+
+  RunOptions Options(UiLevel ui, const std::string& app, const std::string& dest) const {
+    RunOptions options;
+    options.ui = ui;
+    options.app = app;
+    options.dest = dest;
+    return options;
+  }
+
+  int Setup(const RunOptions& options) {
+    RunTrace trace(TracePath());
+    return RunSilentSetup(options, JoinPath(medium_, ""), trace);
+  }
+
+  std::string TracePath() const { return InDir(dir_, "trace.txt"); }
+  std::string Trace() const { return FileBytes(TracePath()); }
+  std::set<std::string> Snapshot() const {
+    std::set<std::string> tree = Tree(Base(dir_));
+    tree.erase("trace.txt");
+    return tree;
+  }
+
+  TestDir dir_;
+  std::string medium_, programs_;
+};
+
+TEST_F(SilentSetupTest, InstallsTheNamedApplicationIntoTheFolderGiven) {
+  const std::string target = InDir(dir_, "chosen\\place");
+  // The name is matched without regard to case.
+  ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "SECOND APP", target)), kExitSuccess) << Trace();
+
+  EXPECT_EQ(FileBytes(JoinPath(target, "bin\\tool.txt")), "tool");
+  EXPECT_EQ(FileBytes(JoinPath(target, "readme.txt")), "read");
+  EXPECT_TRUE(Env::Default().FileExists(JoinPath(target, "install.log")));
+  EXPECT_TRUE(Env::Default().FileExists(JoinPath(target, "uninstall.exe")));
+  EXPECT_TRUE(Env::Default().FileExists(JoinPath(JoinPath(programs_, kSecondGroup), "Tool.lnk")));
+  EXPECT_FALSE(Env::Default().DirectoryExists(InDir(dir_, "second-default")));
+  EXPECT_FALSE(UninstallKeyPresent(kFirstGroup));
+  EXPECT_EQ(UninstallValue(kSecondGroup, "InstallLocation"), JoinPath(target, ""));
+  EXPECT_EQ(UninstallValue(kSecondGroup, "Publisher"), "Example Ltd");
+  EXPECT_EQ(UninstallValue(kSecondGroup, "DisplayVersion"), "2.0");
+  EXPECT_EQ(Trace(), "Installing " + std::string(kSecondGroup) + " from second.pkg into " +
+                         target + "\r\nInstalled.\r\n");
+}
+
+TEST_F(SilentSetupTest, WithoutSwitchesTheFirstApplicationGoesToItsOwnFolder) {
+  ASSERT_EQ(Setup(Options(UiLevel::kPassive, "", "")), kExitSuccess) << Trace();
+  EXPECT_EQ(FileBytes(InDir(dir_, "first-default\\one.txt")), "1");
+  EXPECT_EQ(UninstallValue(kFirstGroup, "DisplayName"), kFirstGroup);
+  // The first application's INI names no details: no such values.
+  EXPECT_EQ(UninstallValue(kFirstGroup, "Publisher"), "<missing>");
+  EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
+}
+
+TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {
+  struct Case {
+    const char* name;
+    std::function<void(TestDir&)> spoil;
+    const char* app;
+    int status;
+    const char* trace_line;
+  };
+  const std::string second_pkg =
+      LiteralPackets(ArchiveLayout({{"bin\\tool.txt", "tool"}, {"readme.txt", "read"}}));
+  const std::vector<Case> cases = {
+      {"archive cut short",
+       [&](TestDir& d) { d.Write("medium/second.pkg", second_pkg.substr(0, second_pkg.size() - 3)); },
+       "second app", kExitFailed, "Failed: Stream read error\r\n"},
+      {"archive missing", [](TestDir& d) { Env::Default().RemoveFile(InDir(d, "medium\\second.pkg")); },
+       "second app", kExitFailed, "Failed: Cannot open file "},
+      {"count not a number",
+       [](TestDir& d) { d.Write("medium/first.ini", "[links]\ncount=ten\n"); }, "second app",
+       kExitFailed, "Failed: 'ten' is not a valid integer value\r\n"},
+      {"application not offered", [](TestDir&) {}, "third", kExitBadUsage,
+       "Bad usage: The medium offers no application \"third\"; it offers \"first\", "
+       "\"second app\"\r\n"},
+      {"no applications", [](TestDir& d) { d.Write("medium/setup.ini", "[general]\napps=\n"); },
+       "", kExitBadUsage, "Bad usage: The medium offers no application ([general] apps is empty)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.spoil(dir_);
+    const std::set<std::string> before = Snapshot();
+
+    EXPECT_EQ(Setup(Options(UiLevel::kQuiet, c.app, InDir(dir_, "target"))), c.status);
+
+    EXPECT_NE(Trace().find(c.trace_line), std::string::npos) << Trace();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
+  }
+}
+
+TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
+  const std::string target = InDir(dir_, "target");
+  ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "second app", target)), kExitSuccess) << Trace();
+  // The running program is not in the installation, so the removal leaves
+  // only uninstall.exe, which the self-deletion takes care of.
+  RunOptions options;
+  options.mode = RunMode::kUninstallBySwitch;
+  options.ui = UiLevel::kQuiet;
+  options.log_path = JoinPath(target, "install.log");
+  int after_removal = 0;
+  RunTrace trace(TracePath());
+
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&] { ++after_removal; }), kExitSuccess);
+
+  EXPECT_EQ(after_removal, 1);
+  EXPECT_EQ(Tree(target), (std::set<std::string>{"uninstall.exe"}));
+  EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(programs_, kSecondGroup)));
+  EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
+  EXPECT_EQ(Trace(), "Removing the installation recorded in " + options.log_path +
+                         "\r\nApplication: " + kSecondGroup + "\r\nRemoved.\r\n");
+}
+
+TEST_F(SilentSetupTest, SilentRemovalOfAMissingLogFailsBeforeAnythingElse) {
+  RunOptions options;
+  options.ui = UiLevel::kQuiet;
+  options.log_path = InDir(dir_, "nowhere\\install.log");
+  int after_removal = 0;
+  RunTrace trace(TracePath());
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&] { ++after_removal; }), kExitFailed);
+  EXPECT_EQ(after_removal, 0);
+  EXPECT_NE(Trace().find("Failed: Cannot open file " + options.log_path + "\r\n"),
+            std::string::npos)
+      << Trace();
+}
+
+TEST(RunTrace, WritesLinesAtOnceAndRefusesAPlaceItCannotCreate) {
+  TestDir dir;
+  const std::string path = InDir(dir, "trace.txt");
+  dir.Write("trace.txt", "old content");
+  {
+    RunTrace trace(path);
+    trace.Line("one");
+    trace.Line("");
+    EXPECT_EQ(dir.Read("trace.txt"), "one\r\n\r\n");  // not held back until the end
+  }
+  RunTrace none;
+  none.Line("dropped");
+  EXPECT_FALSE(none.active());
+  const std::string bad = InDir(dir, "no\\such\\folder\\trace.txt");
+  EXPECT_EQ(ErrorOf([&] { RunTrace trace(bad); }), "Cannot create file " + bad);
+}
+
+}  // namespace
