@@ -99,12 +99,12 @@ std::string BundleTrailer(int64_t offset, int64_t length, const std::string& dig
 }
 
 int64_t BundleEnd(const std::string& exe_path) {
-  FileStream file(exe_path, FileMode::kOpenRead);
+  FileStream file(exe_path, FileMode::kOpenReadShared);
   return TrailerEnd(file);
 }
 
 bool FindAppendedMedium(const std::string& exe_path, AppendedMedium* found) {
-  FileStream file(exe_path, FileMode::kOpenRead);
+  FileStream file(exe_path, FileMode::kOpenReadShared);
   const int64_t end = TrailerEnd(file);
   if (end < kBundleTrailerSize) return false;
   const int64_t trailer_at = end - kBundleTrailerSize;
@@ -138,12 +138,12 @@ bool FindAppendedMedium(const std::string& exe_path, AppendedMedium* found) {
 int64_t ProgramImageLength(const std::string& exe_path) {
   AppendedMedium medium;
   if (FindAppendedMedium(exe_path, &medium)) return medium.offset;
-  FileStream file(exe_path, FileMode::kOpenRead);
+  FileStream file(exe_path, FileMode::kOpenReadShared);
   return file.Size();
 }
 
 void CopyFilePrefix(const std::string& from, int64_t length, const std::string& to) {
-  FileStream in(from, FileMode::kOpenRead);
+  FileStream in(from, FileMode::kOpenReadShared);
   FileStream out(to, FileMode::kCreate);
   if (length > 0) out.CopyFrom(in, length);
   out.Close();
@@ -152,7 +152,7 @@ void CopyFilePrefix(const std::string& from, int64_t length, const std::string& 
 StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMedium& medium,
                                 const std::string& folder) {
   RLEdecodeFilter archive(std::make_unique<WindowStream>(
-      std::make_unique<FileStream>(exe_path, FileMode::kOpenRead), medium.offset, medium.length));
+      std::make_unique<FileStream>(exe_path, FileMode::kOpenReadShared), medium.offset, medium.length));
   StringList names;
   ReadFileList(names, archive);
   for (const std::string& name : names) {

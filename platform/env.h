@@ -24,6 +24,9 @@
 // How a file is opened. Every mode opens the file without sharing it.
 enum class FileMode {
   kOpenRead,   // existing file, read only
+  // Existing file, read only, while others may read it too: the running
+  // program's own file, which the system keeps open for reading.
+  kOpenReadShared,
   kOpenWrite,  // existing file, read and write, content kept
   kCreate,     // new file or an existing one emptied, read and write
 };

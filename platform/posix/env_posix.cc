@@ -71,7 +71,8 @@ class PosixEnv : public Env {
     if (path.empty()) return nullptr;
     int flags = O_CLOEXEC;
     switch (mode) {
-      case FileMode::kOpenRead: flags |= O_RDONLY; break;
+      case FileMode::kOpenRead:
+      case FileMode::kOpenReadShared: flags |= O_RDONLY; break;
       case FileMode::kOpenWrite: flags |= O_RDWR; break;
       case FileMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }

@@ -69,9 +69,11 @@ class Win32Env : public Env {
  public:
   std::unique_ptr<RawFile> OpenFile(const std::string& path, FileMode mode) override {
     if (path.empty()) return nullptr;
-    DWORD access = mode == FileMode::kOpenRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const bool read_only = mode == FileMode::kOpenRead || mode == FileMode::kOpenReadShared;
+    DWORD access = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    DWORD share = mode == FileMode::kOpenReadShared ? FILE_SHARE_READ : 0;
     DWORD disposition = mode == FileMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
-    HANDLE handle = CreateFileA(path.c_str(), access, 0, nullptr, disposition,
+    HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32File>(handle);
