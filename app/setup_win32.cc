@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/bundle_start_win32.h"
 #include "app/exit_status.h"
 #include "app/main_form_win32.h"
 #include "app/run_mode.h"
@@ -69,6 +70,12 @@ int Run(const RunOptions& options, RunTrace& trace) {
       ShowBox(options.usage_error + ".\n\n" + UsageText(), MB_ICONERROR);
     }
     return kExitBadUsage;
+  }
+  // A single-file installer runs a plain copy of itself on its medium,
+  // with the same command line.
+  int bundle_status = kExitFailed;
+  if (options.mode == RunMode::kSetup && RunAppendedMedium(&bundle_status)) {
+    return bundle_status;
   }
   return RunsWithoutWindow(options) ? RunWithoutWindow(options, trace)
                                     : RunWithWindow(options, trace);

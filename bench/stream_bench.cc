@@ -1,6 +1,7 @@
 // Throughput of the archive decoding path: RLEdecodeFilter::Read on 64 MiB
 // of mixed content, next to memcpy of the same 64 MiB as the ceiling, and
-// the block moves of RingBuffer.
+// the block moves of RingBuffer; and of the writing side: mkpkg's encoder
+// and the archive checksum.
 //
 //   stream_bench --benchmark_filter=Decode|Memcpy
 //
@@ -17,6 +18,7 @@
 #include "bench/mixed_content.h"
 #include "stream/ring_buffer.h"
 #include "stream/stream_rle.h"
+#include "sys/crc64.h"
 #include "tools/mkpkg/rle_encoder.h"
 
 namespace {
@@ -153,6 +155,32 @@ void BM_RingBufferBlocks(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block));
 }
 BENCHMARK(BM_RingBufferBlocks)->Arg(16)->Arg(1000)->Arg(4096);
+
+// mkpkg's encoder on the same 64 MiB (bytes counts the input).
+void BM_EncodeRle(benchmark::State& state) {
+  const Corpus& corpus = TheCorpus();
+  for (auto _ : state) {
+    std::string coded = Encode(corpus.plain);
+    if (coded != corpus.coded) {
+      state.SkipWithError("the coding changed between runs");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus.plain.size()));
+}
+BENCHMARK(BM_EncodeRle)->Unit(benchmark::kMillisecond);
+
+// The archive checksum: CRC-64 over the coded bytes, the pass the
+// installer makes before it writes anything (bytes counts the coded input).
+void BM_ArchiveChecksum(benchmark::State& state) {
+  const Corpus& corpus = TheCorpus();
+  for (auto _ : state) {
+    Crc64::Digest d = Crc64::Of(corpus.coded.data(), corpus.coded.size());
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus.coded.size()));
+}
+BENCHMARK(BM_ArchiveChecksum)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

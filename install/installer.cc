@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "install/archive_checksum.h"
 #include "install/install_log.h"
 #include "install/package_archive.h"
 #include "install/uninstall_entry.h"
@@ -102,9 +103,11 @@ void Installer::RefuseUnsafeNames() const {
 
 void Installer::Install() {
   const std::string dest = Item.Info.Dest;
+  const std::string archive_path = JoinPath(program_dir_, Item.Info.Arc);
+  // A damaged archive is refused here, before anything is written.
+  VerifyArchiveChecksum(archive_path);
   {
-    RLEdecodeFilter archive(std::make_unique<FileStream>(JoinPath(program_dir_, Item.Info.Arc),
-                                                         FileMode::kOpenRead));
+    RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));
     StringList names;
     ReadFileList(names, archive);
     journal_ = std::make_unique<RollbackJournal>(dest, names);

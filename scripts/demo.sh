@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, makes the sample medium and starts the setup wizard on
-# it under Wine.
+# Builds everything, makes the sample medium from samples/sample.medium,
+# bundles it into one program and starts that under Wine.
 #
 #   scripts/demo.sh
 #
@@ -40,17 +40,21 @@ export SETUP_NATIVE_MKPKG=$build/native/bin/mkpkg SETUP_SOURCE_DIR=$root
 [ -z "${DEMO_HEADLESS:-}" ] && [ -n "${DISPLAY:-}" ] && export E2E_USE_DISPLAY=1
 source "$root/tests/e2e/lib.sh"
 
-# The sample medium, with some generated data beside the sample files so
-# that the progress page stays long enough to be seen.
+# The sample medium, built from its description with `mkpkg medium`, with
+# some generated data beside the sample files so that the progress page
+# stays long enough to be seen; then bundled into one program with
+# `mkpkg bundle`. The wizard runs from that one file.
 medium=$build/demo-medium
-rm -rf "$medium"
-make_medium "$medium"
-staging=$E2E_WORK/sampletools
-cp -r "$root/samples/sampletools" "$staging"
-mkdir -p "$staging/data"
-for i in $(seq -w 1 120); do head -c 524288 /dev/urandom > "$staging/data/sample$i.bin"; done
-"$SETUP_NATIVE_MKPKG" pack "$staging" "$medium/sampletools.pkg" >/dev/null
-log "sample medium: $medium"
+bundle=$build/demo-setup.exe
+rm -rf "$medium" "$bundle"
+staging=$E2E_WORK/samples
+cp -r "$root/samples" "$staging"
+mkdir -p "$staging/sampletools/data"
+for i in $(seq -w 1 120); do head -c 524288 /dev/urandom > "$staging/sampletools/data/sample$i.bin"; done
+"$SETUP_NATIVE_MKPKG" medium --setup "$SETUP_EXE" "$staging/sample.medium" "$medium" >/dev/null
+"$SETUP_NATIVE_MKPKG" check "$medium" >/dev/null
+"$SETUP_NATIVE_MKPKG" bundle "$medium" "$bundle" >/dev/null
+log "sample medium: $medium; as one program: $bundle"
 
 setup_wine
 
@@ -69,7 +73,7 @@ list_installed() {
 
 if [ -n "${E2E_USE_DISPLAY:-}" ]; then
   log "the wizard opens on $DISPLAY; Wine prefix $WINEPREFIX (removed at the end)"
-  start_setup "$medium/setup.exe"
+  start_setup "$bundle"
   wait_setup 3600 || log "setup ended with status $SETUP_STATUS"
   list_installed
   exit 0
@@ -84,7 +88,7 @@ shot() {
   log "page $1: $shots/page$1.png"
 }
 
-start_setup "$medium/setup.exe"
+start_setup "$bundle"
 drv form-wait 30 || fail "the wizard did not show"
 sleep 1  # the logo comes with the first idle moment
 shot 1

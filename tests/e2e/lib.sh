@@ -210,8 +210,14 @@ reg_key_exists() { "$WINE" reg query "$UNINSTALL_KEY\\$1" >/dev/null 2>&1; }
 
 # install_through_wizard MEDIUM [INDEX]: all four pages with the defaults.
 install_through_wizard() {
-  local medium=$1 index=${2:-0}
-  start_setup "$medium/setup.exe"
+  install_with_program "$1/setup.exe" "${2:-0}"
+}
+
+# install_with_program EXE [INDEX]: the same, started from any program file
+# (a single-file installer, for one).
+install_with_program() {
+  local program=$1 index=${2:-0}
+  start_setup "$program"
   drv form-wait 30 || fail "the wizard did not show"
   drv select "$index"
   drv press Button1

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install/archive_checksum.h"
 #include "install/uninstall_entry.h"
 #include "installer_fixture.h"
 #include "platform/file_stream.h"
@@ -10,6 +11,12 @@
 namespace {
 
 using Reports = std::vector<int32_t>;
+
+// Coded archive bytes followed by the checksum packet mkpkg writes.
+std::string Sealed(const std::string& coded) {
+  return coded + ChecksumPacket(static_cast<int64_t>(coded.size()),
+                                Crc64::Of(coded.data(), coded.size()));
+}
 
 ArchiveFiles NumberedFiles(int count) {
   ArchiveFiles files;
@@ -327,6 +334,43 @@ TEST_F(InstallerTest, InstallingAgainReplacesFilesLogAndEntry) {
             Int32Bytes(1) + Counted(kGroup) + Counted(JoinPath(dest_, "a.txt")));
   EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
             "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
+}
+
+TEST_F(InstallerTest, SealedArchiveInstallsItsFilesOnly) {
+  WriteCodedArchive(Sealed(LiteralPackets(ArchiveLayout({{"a.txt", "alpha"}, {"sub\\b.txt", ""}}))));
+  RunResult run = Run();
+  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "alpha");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "sub\\b.txt")), "");
+  EXPECT_EQ(Tree(dest_), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt", "install.log",
+                                                "uninstall.exe"}));
+}
+
+// A damaged byte anywhere, in the files' bytes or in the checksum itself,
+// stops the installation before the destination or the log exist.
+TEST_F(InstallerTest, DamagedArchiveIsRefusedBeforeAnythingIsWritten) {
+  const std::string sealed =
+      Sealed(LiteralPackets(ArchiveLayout({{"a.txt", "alpha"}, {"sub\\b.txt", "beta"}})));
+  const size_t packet = sealed.size() - kChecksumPacketSize;
+  const size_t offsets[] = {0, 4, packet / 2, packet - 1, packet, packet + 1, packet + 9,
+                            packet + 20, sealed.size() - 1};
+  for (size_t at : offsets) {
+    SCOPED_TRACE("byte " + std::to_string(at));
+    Reset();
+    std::string damaged = sealed;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
+    WriteCodedArchive(damaged);
+    AddLink("a.txt", "A");
+    std::set<std::string> before = Snapshot();
+
+    RunResult run = Run();
+
+    EXPECT_TRUE(run.failed);
+    EXPECT_EQ(run.message, "the archive " + JoinPath(medium_, "demo.pkg") + " is damaged");
+    EXPECT_EQ(run.reports, (Reports{100}));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(UninstallKeyPresent(kGroup));
+  }
 }
 
 }  // namespace

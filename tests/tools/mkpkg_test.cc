@@ -87,6 +87,30 @@ TEST(Mkpkg, PackThenExtractReproducesRandomTrees) {
   }
 }
 
+TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
+  TestDir dir;
+  dir.Write(Native("src\\a.txt"), std::string(1000, 'a') + "tail");
+  dir.Write(Native("src\\b\\c.txt"), "c");
+  std::string archive = dir.path() + "p.pkg";
+  ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", archive}).status, kExitOk);
+  Result ok = Mkpkg({"verify", archive});
+  EXPECT_EQ(ok.status, kExitOk);
+  EXPECT_EQ(ok.out, "OK: 2 files, 1005 bytes\nchecksum: intact\n");
+
+  const std::string good = dir.Read("p.pkg");
+  for (size_t at : {size_t{0}, good.size() / 2, good.size() - 40, good.size() - 1}) {
+    std::string damaged = good;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x04);
+    dir.Write("p.pkg", damaged);
+    Result bad = Mkpkg({"verify", archive});
+    EXPECT_EQ(bad.status, kExitFailure) << "byte " << at;
+    EXPECT_EQ(bad.err, "mkpkg: the archive " + archive + " is damaged\n") << "byte " << at;
+    Result extracted = Mkpkg({"extract", archive, dir.path() + "out"});
+    EXPECT_EQ(extracted.status, kExitFailure) << "byte " << at;
+    EXPECT_FALSE(dir.Exists("out")) << "byte " << at;
+  }
+}
+
 TEST(Mkpkg, ListShowsSortedNamesWithBackslashes) {
   TestDir dir;
   dir.Write(Native("src\\b.txt"), "b");
@@ -133,7 +157,9 @@ TEST(Mkpkg, VerifyCountsAndNotesTrailingData) {
   WriteCoded(archive, Layout({{"a", "12345"}, {"b\\c", ""}}) + "extra");
   Result r = Mkpkg({"verify", archive});
   EXPECT_EQ(r.status, kExitOk);
-  EXPECT_EQ(r.out, "OK: 2 files, 5 bytes\nnote: 5 decoded bytes follow the last body; they are never read\n");
+  EXPECT_EQ(r.out,
+            "OK: 2 files, 5 bytes\nchecksum: none (an archive made before checksums)\n"
+            "note: 5 decoded bytes follow the last body; they are never read\n");
 }
 
 TEST(Mkpkg, EncodeDecodeRoundTrips) {

@@ -21,6 +21,11 @@ constexpr int kExitUsage = 2;    // the command line was wrong; usage is on err
 //   verify ARCHIVE           decodes everything and checks the layout
 //   encode IN OUT            run-length codes any file
 //   decode IN OUT            decodes a run-length coded file
+//   check MEDIUM_DIR         one line per problem of a medium folder
+//   medium [--setup PATH] DESCRIPTION OUT_DIR
+//                            a whole medium from a description file
+//   bundle [--setup PATH] MEDIUM_DIR OUT.exe
+//                            one executable: setup.exe with the medium appended
 //   --help, VERB --help      explains the verbs
 int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              bool show_progress = false);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "install/archive_checksum.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "sys/path_utils.h"
@@ -39,7 +40,8 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
   int64_t total = 0;
   for (int32_t size : sizes) total += size;
 
-  RleEncodeStream encoder(coded);
+  HashingStream hashed(coded);
+  RleEncodeStream encoder(hashed);
   WriteInt32(encoder, static_cast<int32_t>(names.size()));
   for (const std::string& name : names) WriteCountedString(encoder, name);
   int64_t done = 0;
@@ -57,5 +59,6 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
     }
   }
   encoder.Finish();
+  hashed.WriteChecksumPacket();
   if (progress) progress(total, total);
 }

@@ -14,7 +14,8 @@
 using PackProgress = std::function<void(int64_t done, int64_t total)>;
 
 // Packs the files `names` (relative to root, '\' between folders) into
-// `coded`, in the given order. File contents are streamed in bounded
+// `coded`, in the given order, and seals them with the checksum packet of
+// install/archive_checksum.h. File contents are streamed in bounded
 // chunks. Raises Exception when a file is larger than a body can be
 // (2,147,483,647 bytes), before anything is written; file errors
 // ("Cannot open file %s", "Stream read error" for a file that shrank while

@@ -1,0 +1,81 @@
+#include "app/bundle_start_win32.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/appended_medium.h"
+#include "app/wizard_view.h"
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/win32/scoped_win.h"
+#include "sys/path_utils.h"
+
+namespace {
+
+void ShowError(const std::string& message) {
+  MessageBoxA(nullptr, ErrorBoxText(message).c_str(), "Setup", MB_OK | MB_ICONERROR);
+}
+
+// A folder no one else has made: CreateDirectory fails on an existing name,
+// so a name that another process (or an attacker) took first is skipped.
+std::string MakePrivateFolder() {
+  char temp[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof temp, temp);
+  if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
+  const DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+  for (DWORD attempt = 0; attempt < 1000; ++attempt) {
+    char name[32];
+    wsprintfA(name, "setup-%08lx", static_cast<unsigned long>(seed + attempt * 7919u));
+    std::string folder = JoinPath(temp, name);
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  throw Exception("Unable to create directory in " + std::string(temp));
+}
+
+int RunAndWait(const std::string& program) {
+  std::string command = "\"" + program + "\"" + CommandLineTail(GetCommandLineA());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    throw Exception("Cannot start " + program);
+  }
+  ScopedHandle process(info.hProcess);
+  ScopedHandle thread(info.hThread);
+  WaitForSingleObject(process.get(), INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.get(), &status);
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+bool RunAppendedMedium(int* exit_code) {
+  const std::string exe = Env::Default().ExePath();
+  AppendedMedium medium;
+  try {
+    if (!FindAppendedMedium(exe, &medium)) return false;
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    *exit_code = 1;
+    return true;
+  }
+  std::string folder;
+  StringList names;
+  try {
+    folder = MakePrivateFolder();
+    names = UnpackAppendedMedium(exe, medium, folder);
+    const std::string program = JoinPath(folder, "setup.exe");
+    names.push_back("setup.exe");
+    CopyFilePrefix(exe, medium.offset, program);
+    *exit_code = RunAndWait(program);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    *exit_code = 1;
+  }
+  if (!folder.empty()) RemoveUnpackedMedium(folder, names);
+  return true;
+}

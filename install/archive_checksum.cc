@@ -1,0 +1,79 @@
+#include "install/archive_checksum.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+
+namespace {
+
+constexpr uint8_t kPacketControl = 0x20;  // literal, 32 bytes
+constexpr size_t kMarkerSize = 8;
+constexpr size_t kFirstMarker = 1;
+constexpr size_t kCovered = kFirstMarker + kMarkerSize;
+constexpr size_t kDigest = kCovered + 8;
+constexpr size_t kSecondMarker = kDigest + sizeof(Crc64::Digest);
+static_assert(kSecondMarker + kMarkerSize == kChecksumPacketSize, "packet layout");
+static_assert(kPacketControl == kChecksumPacketSize - 1, "control byte counts the packet");
+
+bool MarkerAt(const std::string& packet, size_t at) {
+  return packet.compare(at, kMarkerSize, kChecksumMarker, kMarkerSize) == 0;
+}
+
+}  // namespace
+
+std::string ChecksumPacket(int64_t covered, const Crc64::Digest& digest) {
+  std::string packet(1, static_cast<char>(kPacketControl));
+  packet.append(kChecksumMarker, kMarkerSize);
+  for (int i = 0; i < 8; ++i)
+    packet += static_cast<char>(static_cast<uint64_t>(covered) >> (8 * i));
+  packet.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+  packet.append(kChecksumMarker, kMarkerSize);
+  return packet;
+}
+
+int32_t HashingStream::Write(const void* buffer, int32_t count) {
+  int32_t taken = out_.Write(buffer, count);
+  if (taken > 0) {
+    hash_.Update(buffer, static_cast<size_t>(taken));
+    written_ += taken;
+  }
+  return taken;
+}
+
+void HashingStream::WriteChecksumPacket() {
+  std::string packet = ChecksumPacket(written_, hash_.Finish());
+  out_.WriteBuffer(packet.data(), static_cast<int32_t>(packet.size()));
+}
+
+Crc64::Digest HashBytes(Stream& source, int64_t length) {
+  Crc64 hash;
+  std::vector<char> buffer(1 << 16);
+  for (int64_t left = length; left > 0;) {
+    auto n = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    source.ReadBuffer(buffer.data(), n);
+    hash.Update(buffer.data(), static_cast<size_t>(n));
+    left -= n;
+  }
+  return hash.Finish();
+}
+
+ArchiveChecksum VerifyArchiveChecksum(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  const int64_t size = file.Size();
+  if (size < kChecksumPacketSize) return ArchiveChecksum::kAbsent;
+  const int64_t covered = size - kChecksumPacketSize;
+  file.SetPosition(covered);
+  std::string packet(kChecksumPacketSize, '\0');
+  file.ReadBuffer(&packet[0], static_cast<int32_t>(kChecksumPacketSize));
+  if (!MarkerAt(packet, kFirstMarker) && !MarkerAt(packet, kSecondMarker)) {
+    return ArchiveChecksum::kAbsent;
+  }
+  file.SetPosition(0);
+  if (packet != ChecksumPacket(covered, HashBytes(file, covered))) {
+    throw Exception("the archive " + path + " is damaged");
+  }
+  return ArchiveChecksum::kIntact;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The single-file installer: a medium built from the sample description with
+# `mkpkg medium`, bundled into one .exe with `mkpkg bundle`, installs through
+# the wizard from a folder that holds nothing else. The medium is unpacked
+# into a private temporary folder that is gone afterwards, and the installed
+# uninstall.exe is the plain program. The same bundle with one byte changed
+# is refused before anything is unpacked or installed.
+source "$(dirname "$0")/lib.sh"
+setup_wine
+mkpkg=$(find_mkpkg)
+medium=$E2E_WORK/medium
+"$mkpkg" medium --setup "$SETUP_EXE" "$SOURCE_DIR/samples/sample.medium" "$medium" >/dev/null ||
+  fail "mkpkg medium failed"
+mkdir -p "$E2E_WORK/dist"
+bundle="$E2E_WORK/dist/Sample Setup.exe"
+"$mkpkg" bundle "$medium" "$bundle" >/dev/null || fail "mkpkg bundle failed"
+
+users=$WINEPREFIX/drive_c/users
+unpacked() { find "$users" -type d -name 'setup-*' 2>/dev/null; }
+[ -z "$(unpacked)" ] || fail "a temporary medium folder exists before the start: $(unpacked)"
+
+start_setup "$bundle"
+drv form-wait 30 || fail "the wizard did not show"
+folder=$(unpacked)
+[ -n "$folder" ] || fail "no temporary medium folder while the wizard runs"
+[ -f "$folder/setup.ini" ] && [ -f "$folder/sampletools.pkg" ] || fail "the medium is not in $folder: $(ls -A "$folder")"
+cmp "$folder/setup.exe" "$SETUP_EXE" || fail "the program in $folder is not the plain program"
+expect_control Label1 '"Choose the application to install:" visible'
+drv press Button1
+wait_control Button4 'visible' 10
+drv press Button1
+wait_control Button1 'visible enabled' 60
+expect_control Label1 '"The installation is complete\."'
+drv press Button1
+wait_setup 30 || fail "the bundle ended with status $?"
+[ -z "$(unpacked)" ] || fail "the temporary medium folder is left: $(unpacked)"
+
+dest=$(c_drive 'C:\Program Files\Sample Tools')
+cmp "$dest/readme.txt" "$SOURCE_DIR/samples/sampletools/readme.txt" || fail "readme.txt differs"
+expect_file "$(programs_dir)/Sample Tools/Read me.lnk"
+[ "$(stat -c %s "$dest/uninstall.exe")" = "$(stat -c %s "$SETUP_EXE")" ] ||
+  fail "uninstall.exe has $(stat -c %s "$dest/uninstall.exe") bytes, setup.exe $(stat -c %s "$SETUP_EXE")"
+cmp "$dest/uninstall.exe" "$SETUP_EXE" || fail "uninstall.exe is not the plain program"
+
+# One byte changed in the appended medium: an error box, status 1, nothing
+# unpacked and nothing installed.
+damaged="$E2E_WORK/dist/Damaged Setup.exe"
+cp "$bundle" "$damaged"
+at=$(( $(stat -c %s "$SETUP_EXE") + 100 ))
+printf '\x55' | dd of="$damaged" bs=1 seek=$at conv=notrunc status=none
+cmp -s "$bundle" "$damaged" && fail "the byte at $at was not changed"
+rm -rf "$dest"
+start_setup "$damaged"
+message=$(drv box-wait Setup 20 | tr -d '\r') || fail "no error box for the damaged bundle"
+printf '%s\n' "$message" | grep -Eq '^the archive .*Damaged Setup\.exe is damaged\.$' ||
+  fail "error box said: $message"
+[ -z "$(unpacked)" ] || fail "a damaged bundle was unpacked: $(unpacked)"
+drv box-answer Setup ok
+status=0
+wait_setup 20 || status=$?
+[ "$status" = 1 ] || fail "the damaged bundle ended with status $status"
+expect_no_path "$dest"
+echo PASS

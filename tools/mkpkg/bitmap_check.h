@@ -1,0 +1,10 @@
+// Whether a file is a bitmap the wizard can show as its logo.
+#pragma once
+
+#include <string>
+
+// Why the bytes are not a readable Windows bitmap (.bmp), or "" when they
+// are one: the "BM" header, a known info-header size, a positive width, a
+// height other than 0, one plane, a usual bit depth, and pixel data that
+// lies within the file.
+std::string UnreadableBitmapReason(const std::string& bytes);

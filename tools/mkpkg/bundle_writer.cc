@@ -1,0 +1,101 @@
+#include "tools/mkpkg/bundle_writer.h"
+
+#include <algorithm>
+
+#include "app/appended_medium.h"
+#include "install/archive_checksum.h"
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "sys/path_utils.h"
+#include "tools/mkpkg/file_tree.h"
+#include "tools/mkpkg/medium_check.h"
+#include "tools/mkpkg/package_writer.h"
+
+namespace {
+
+bool IsSetupExe(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "setup.exe";
+}
+
+void CheckProgram(const std::string& program) {
+  int64_t size;
+  {
+    // Closed before the next look: files are opened without sharing.
+    FileStream file(program, FileMode::kOpenRead);
+    char head[2] = {0, 0};
+    if (file.Read(head, 2) != 2 || head[0] != 'M' || head[1] != 'Z') {
+      throw Exception(program + " is not a Windows program");
+    }
+    size = file.Size();
+  }
+  if (BundleEnd(program) != size) {
+    throw Exception(program + " is signed; bundle the unsigned program, then sign the bundle");
+  }
+  AppendedMedium medium;
+  if (FindAppendedMedium(program, &medium)) {
+    throw Exception(program + " already carries a medium");
+  }
+}
+
+class Remover {
+ public:
+  explicit Remover(std::string path) : path_(std::move(path)) {}
+  ~Remover() {
+    if (!kept_) Env::Default().RemoveFile(path_);
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
+                 const std::string& setup_exe) {
+  if (!Env::Default().DirectoryExists(medium_dir)) {
+    throw Exception("Folder not found: " + medium_dir);
+  }
+  std::vector<MediumProblem> problems = CheckMedium(medium_dir);
+  problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                [&](const MediumProblem& p) {
+                                  return !setup_exe.empty() && p.file == "setup.exe";
+                                }),
+                 problems.end());
+  if (!problems.empty()) {
+    std::string text = "the medium " + medium_dir + " has " + std::to_string(problems.size()) +
+                       " problem" + (problems.size() == 1 ? "" : "s") + "; nothing was written:";
+    for (const MediumProblem& p : problems) text += "\n  " + p.Line();
+    throw Exception(text);
+  }
+  const std::string program = setup_exe.empty() ? JoinPath(medium_dir, "setup.exe") : setup_exe;
+  CheckProgram(program);
+  std::vector<std::string> names;
+  for (const std::string& name : ListTree(medium_dir)) {
+    if (!IsSetupExe(name)) names.push_back(name);
+  }
+
+  Remover guard(out_exe);
+  FileStream out(out_exe, FileMode::kCreate);
+  {
+    FileStream in(program, FileMode::kOpenRead);
+    out.CopyFrom(in, in.Size());
+  }
+  const int64_t offset = out.Position();
+  HashingStream payload(out);
+  WritePackage(medium_dir, names, payload);
+  const int64_t length = payload.written();
+  const Crc64::Digest digest = payload.Finish();
+  // The file ends on a multiple of 8, where signing puts the certificate
+  // table without padding of its own.
+  const int64_t end = offset + length + kBundleTrailerSize;
+  std::string trailer(static_cast<size_t>((8 - end % 8) % 8), '\0');
+  trailer += BundleTrailer(offset, length, std::string(digest.begin(), digest.end()));
+  out.WriteBuffer(trailer.data(), static_cast<int32_t>(trailer.size()));
+  out.Close();
+  guard.Keep();
+}

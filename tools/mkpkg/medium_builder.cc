@@ -1,0 +1,285 @@
+#include "tools/mkpkg/medium_builder.h"
+
+#include <set>
+
+#include "app/setup_texts.h"
+#include "config/app_list.h"
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "sys/path_safety.h"
+#include "sys/path_utils.h"
+#include "sys/string_utils.h"
+#include "tools/mkpkg/bitmap_check.h"
+#include "tools/mkpkg/file_tree.h"
+#include "tools/mkpkg/medium_check.h"
+#include "tools/mkpkg/medium_description.h"
+#include "tools/mkpkg/package_writer.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (!bytes.empty()) file.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+// The folder part of a path on this machine ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
+
+// An INI value that the profile reader gives back unchanged: blanks at
+// either end, or a pair of enclosing quotes, would be dropped, so such a
+// value goes inside one more pair of double quotes.
+std::string IniValue(const std::string& value) {
+  if (value.empty()) return value;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  bool quoted =
+      value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0];
+  return blank(value[0]) || blank(value.back()) || quoted ? "\"" + value + "\"" : value;
+}
+
+// A name for [general] apps, as the comma-text rule reads it back.
+std::string CommaItem(const std::string& name) {
+  bool plain = !name.empty() && name[0] != '"';
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) <= 32 || c == ',') plain = false;
+  }
+  if (plain) return name;
+  return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
+struct Checked {
+  MediumDescription d;
+  std::vector<StringList> files;  // per application, as packed
+  std::vector<std::string> problems;
+};
+
+class DescriptionChecker {
+ public:
+  DescriptionChecker(const std::string& path, const std::string& setup_exe) {
+    const std::string base = FolderOf(path);
+    std::vector<std::string> parse_problems;
+    std::string text;
+    try {
+      text = ReadAll(path);
+    } catch (const std::exception& e) {
+      Add(e.what());
+      return;
+    }
+    r_.d = ParseMediumDescription(text, base, &parse_problems);
+    for (const std::string& p : parse_problems) Add(p);
+    if (!setup_exe.empty()) r_.d.program = setup_exe;
+    CheckProgramAndLogo();
+    if (r_.d.apps.size() > static_cast<size_t>(AppList::kCapacity)) {
+      Add(std::to_string(r_.d.apps.size()) + " applications, at most " +
+          std::to_string(AppList::kCapacity) + " are offered");
+    }
+    for (const AppDescription& app : r_.d.apps) CheckApp(app);
+  }
+
+  Checked Take() { return std::move(r_); }
+
+ private:
+  void Add(const std::string& text) { r_.problems.push_back(text); }
+  void AppProblem(const AppDescription& app, const std::string& key, const std::string& text) {
+    Add("[app " + app.name + "] " + key + ": " + text);
+  }
+
+  void CheckProgramAndLogo() {
+    Env& env = Env::Default();
+    if (r_.d.program.empty()) {
+      Add("[setup] program: missing (or give --setup PATH)");
+    } else if (!env.FileExists(r_.d.program)) {
+      Add("[setup] program: " + r_.d.program + " not found");
+    }
+    if (r_.d.logo.empty()) return;
+    std::string reason;
+    try {
+      reason = UnreadableBitmapReason(ReadAll(r_.d.logo));
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    if (!reason.empty()) Add("[setup] logo: " + reason);
+  }
+
+  void CheckApp(const AppDescription& app) {
+    StringList names;
+    std::string reason = UnsafeRelativePathReason(app.name);
+    if (!reason.empty()) AppProblem(app, "name", "unsafe (" + reason + ")");
+    if (app.name.find('"') != std::string::npos) AppProblem(app, "name", "holds a double quote");
+    // On the medium: NAME.ini and the archive, beside the program's own files.
+    Claim(app, "name", app.name + ".ini");
+    reason = UnsafeRelativePathReason(app.archive);
+    if (!reason.empty()) {
+      AppProblem(app, "archive", "unsafe (" + reason + ")");
+    } else {
+      Claim(app, "archive", app.archive);
+    }
+    if (app.dest.empty()) AppProblem(app, "dest", "missing");
+    if (app.group.empty()) {
+      AppProblem(app, "group", "missing");
+    } else if (!(reason = UnsafeRelativePathReason(app.group)).empty()) {
+      AppProblem(app, "group", "unsafe program group (" + reason + ")");
+    }
+    if (app.files.empty()) {
+      AppProblem(app, "files", "missing");
+    } else {
+      try {
+        names = ListTree(app.files);
+      } catch (const std::exception& e) {
+        AppProblem(app, "files", e.what());
+      }
+    }
+    for (const ShortcutDescription& s : app.shortcuts) {
+      reason = UnsafeRelativePathReason(s.name);
+      if (!reason.empty()) AppProblem(app, "shortcut " + s.name, "unsafe name (" + reason + ")");
+      if (!app.files.empty() && !ArchiveHasTarget(names, s.target)) {
+        AppProblem(app, "shortcut " + s.name,
+                   "target \"" + s.target + "\" is not among the files of " + app.files);
+      }
+    }
+    r_.files.push_back(names);
+  }
+
+  // Two things may not land on one medium file name.
+  void Claim(const AppDescription& app, const std::string& key, const std::string& name) {
+    static const char* kReserved[] = {"setup.exe", "setup.ini", "logo.bmp"};
+    std::string folded = Lower(name);
+    for (const char* reserved : kReserved) {
+      if (folded == reserved) return AppProblem(app, key, name + " is the medium's own file");
+    }
+    if (!claimed_.insert(folded).second)
+      AppProblem(app, key, name + " is used twice on the medium");
+  }
+
+  Checked r_;
+  std::set<std::string> claimed_;
+};
+
+// Writes the medium's files, remembering them so that a failure can take
+// them back.
+class MediumWriter {
+ public:
+  explicit MediumWriter(std::string dir) : dir_(std::move(dir)) {}
+  ~MediumWriter() {
+    if (done_) return;
+    Env& env = Env::Default();
+    for (auto it = written_.rbegin(); it != written_.rend(); ++it) env.RemoveFile(*it);
+    if (made_dir_) env.RemoveFolder(dir_);
+  }
+
+  void Open() {
+    Env& env = Env::Default();
+    if (env.DirectoryExists(dir_)) {
+      std::vector<DirEntry> entries;
+      env.ListDirectory(dir_, &entries);
+      for (const DirEntry& e : entries) {
+        if (e.name != "." && e.name != "..") {
+          throw Exception("The folder " + dir_ + " is not empty; the medium needs a new folder");
+        }
+      }
+    } else {
+      if (!ForceDirectories(dir_)) throw Exception("Unable to create directory " + dir_);
+      made_dir_ = true;
+    }
+  }
+
+  std::string Target(const std::string& name) {
+    std::string path = JoinPath(dir_, name);
+    ForceDirectories(ExtractFilePath(path).empty() ? dir_ : ExtractFilePath(path));
+    written_.push_back(path);
+    return path;
+  }
+
+  void Text(const std::string& name, const std::string& text) {
+    FileStream file(Target(name), FileMode::kCreate);
+    file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    file.Close();
+  }
+
+  void Copy(const std::string& from, const std::string& name) { Text(name, ReadAll(from)); }
+
+  void Done() { done_ = true; }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> written_;
+  bool made_dir_ = false;
+  bool done_ = false;
+};
+
+std::string SetupIni(const MediumDescription& d) {
+  std::string ini = "[locale]\r\n";
+  for (const TextKey& t : kTextKeys) {
+    ini += std::to_string(t.number) + "=" + IniValue(d.texts[t.number]) + "\r\n";
+  }
+  ini += "\r\n[general]\r\napps=";
+  for (size_t i = 0; i < d.apps.size(); ++i) ini += (i ? ", " : "") + CommaItem(d.apps[i].name);
+  return ini + "\r\n";
+}
+
+std::string AppIni(const AppDescription& app) {
+  std::string ini = "[data]\r\narc=" + IniValue(app.archive) + "\r\ndest=" + IniValue(app.dest) +
+                    "\r\npgroup=" + IniValue(app.group) +
+                    "\r\n\r\n[links]\r\ncount=" + std::to_string(app.shortcuts.size()) + "\r\n";
+  for (size_t i = 0; i < app.shortcuts.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    ini += "data" + n + "=" + IniValue(app.shortcuts[i].target) + "\r\n";
+    ini += "name" + n + "=" + IniValue(app.shortcuts[i].name) + "\r\n";
+  }
+  return ini;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDescription(const std::string& description_path,
+                                          const std::string& setup_exe) {
+  std::vector<std::string> lines;
+  for (const std::string& p : DescriptionChecker(description_path, setup_exe).Take().problems) {
+    lines.push_back(description_path + ": " + p);
+  }
+  return lines;
+}
+
+void BuildMedium(const std::string& description_path, const std::string& out_dir,
+                 const std::string& setup_exe) {
+  Checked c = DescriptionChecker(description_path, setup_exe).Take();
+  if (!c.problems.empty()) {
+    std::string text = "the description has " + std::to_string(c.problems.size()) + " problem" +
+                       (c.problems.size() == 1 ? "" : "s") + "; nothing was written:";
+    for (const std::string& p : c.problems) text += "\n  " + description_path + ": " + p;
+    throw Exception(text);
+  }
+  MediumWriter out(out_dir);
+  out.Open();
+  out.Copy(c.d.program, "setup.exe");
+  out.Text("setup.ini", SetupIni(c.d));
+  for (size_t i = 0; i < c.d.apps.size(); ++i) {
+    const AppDescription& app = c.d.apps[i];
+    out.Text(app.name + ".ini", AppIni(app));
+    FileStream archive(out.Target(app.archive), FileMode::kCreate);
+    WritePackage(app.files, c.files[i], archive);
+    archive.Close();
+  }
+  if (!c.d.logo.empty()) out.Copy(c.d.logo, "logo.bmp");
+  // The result is read back the way the wizard and the installer will.
+  std::vector<MediumProblem> problems = CheckMedium(out_dir);
+  if (!problems.empty()) {
+    std::string text = "the medium written to " + out_dir + " does not check out:";
+    for (const MediumProblem& p : problems) text += "\n  " + p.Line();
+    throw Exception(text);
+  }
+  out.Done();
+}

@@ -1,0 +1,251 @@
+#include "tools/mkpkg/medium_check.h"
+
+#include <memory>
+
+#include "app/setup_texts.h"
+#include "config/app_list.h"
+#include "config/ini_utils.h"
+#include "install/archive_checksum.h"
+#include "install/package_archive.h"
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "platform/ini_file.h"
+#include "stream/stream_rle.h"
+#include "sys/path_safety.h"
+#include "sys/path_utils.h"
+#include "tools/mkpkg/bitmap_check.h"
+
+namespace {
+
+// A default no INI file can hold: tells a missing key from any value.
+const std::string kAbsent(1, '\n');
+
+class NullStream : public Stream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t count) override { return count; }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+};
+
+std::string Folded(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (!bytes.empty()) file.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+class Checker {
+ public:
+  explicit Checker(std::string dir) : dir_(std::move(dir)) {}
+
+  std::vector<MediumProblem> Run() {
+    if (!Env::Default().FileExists(Path("setup.exe"))) Add("setup.exe", "", "missing");
+    CheckSetupIni();
+    CheckLogo();
+    return std::move(problems_);
+  }
+
+ private:
+  std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
+  void Add(const std::string& file, const std::string& key, const std::string& text) {
+    problems_.push_back({file, key, text});
+  }
+
+  // The value, or kAbsent.
+  std::string Value(const IniFile& ini, const std::string& section, const std::string& key) {
+    return ini.ReadString(section, key, kAbsent);
+  }
+
+  void CheckSetupIni() {
+    const std::string file = "setup.ini";
+    if (!Env::Default().FileExists(Path(file))) {
+      Add(file, "", "missing");
+      return;
+    }
+    IniFile ini(Path(file));
+    for (int key : kLocaleKeys) {
+      if (Value(ini, "locale", std::to_string(key)) == kAbsent) {
+        Add(file, "[locale] " + std::to_string(key), "missing (the wizard would show \"error\")");
+      }
+    }
+    std::string apps = Value(ini, "general", "apps");
+    if (apps == kAbsent) {
+      Add(file, "[general] apps", "missing");
+      return;
+    }
+    // The wizard's own reading of the list.
+    StringList names = ReadSetupIni(dir_).AppNames;
+    if (names.empty()) Add(file, "[general] apps", "names no application");
+    if (names.size() > static_cast<size_t>(AppList::kCapacity)) {
+      Add(file, "[general] apps",
+          std::to_string(names.size()) + " applications, at most " +
+              std::to_string(AppList::kCapacity) + " are offered");
+    }
+    for (const std::string& name : names) {
+      std::string reason = UnsafeRelativePathReason(name);
+      if (!reason.empty()) {
+        Add(file, "[general] apps", "unsafe application name \"" + name + "\" (" + reason + ")");
+        continue;
+      }
+      CheckApp(name);
+    }
+  }
+
+  void CheckApp(const std::string& name) {
+    const std::string file = name + ".ini";
+    if (!Env::Default().FileExists(Path(file))) {
+      Add(file, "", "missing (named in setup.ini [general] apps)");
+      return;
+    }
+    IniFile ini(Path(file));
+    std::string arc = Required(ini, file, "data", "arc");
+    std::string dest = Required(ini, file, "data", "dest");
+    std::string group = Required(ini, file, "data", "pgroup");
+    if (!group.empty()) {
+      std::string reason = UnsafeRelativePathReason(group);
+      if (!reason.empty()) Add(file, "[data] pgroup", "unsafe program group (" + reason + ")");
+    }
+    bool have_names = false;
+    StringList names;
+    if (!arc.empty()) have_names = CheckArchive(file, arc, &names);
+    CheckLinks(ini, file, have_names ? &names : nullptr, arc);
+  }
+
+  std::string Required(const IniFile& ini, const std::string& file, const std::string& section,
+                       const std::string& key) {
+    std::string value = Value(ini, section, key);
+    if (value == kAbsent) {
+      Add(file, "[" + section + "] " + key, "missing");
+      return "";
+    }
+    if (value.empty()) Add(file, "[" + section + "] " + key, "empty");
+    return value;
+  }
+
+  bool CheckArchive(const std::string& file, const std::string& arc, StringList* names) {
+    std::string reason = UnsafeRelativePathReason(arc);
+    if (!reason.empty()) {
+      Add(file, "[data] arc", "unsafe archive name \"" + arc + "\" (" + reason + ")");
+      return false;
+    }
+    if (!Env::Default().FileExists(Path(arc))) {
+      Add(file, "[data] arc", "archive " + arc + " not found");
+      return false;
+    }
+    try {
+      *names = ReadArchiveNames(Path(arc));
+      return true;
+    } catch (const std::exception& e) {
+      Add(file, "[data] arc", std::string(e.what()));
+      return false;
+    }
+  }
+
+  void CheckLinks(const IniFile& ini, const std::string& file, const StringList* names,
+                  const std::string& arc) {
+    std::string text = Value(ini, "links", "count");
+    int32_t count = 0;
+    if (text != kAbsent) {
+      try {
+        count = StrToInt(text);
+      } catch (const EConvertError& e) {
+        Add(file, "[links] count", e.what());
+        return;
+      }
+    }
+    if (count < 0) {
+      Add(file, "[links] count", "negative (" + text + ")");
+      return;
+    }
+    for (int32_t n = 1; n <= count; ++n) {
+      std::string data_key = "data" + std::to_string(n);
+      std::string name_key = "name" + std::to_string(n);
+      std::string target = Value(ini, "links", data_key);
+      std::string link = Value(ini, "links", name_key);
+      if (target == kAbsent) {
+        Add(file, "[links] " + data_key, "missing, but count is " + std::to_string(count));
+      } else if (names && !ArchiveHasTarget(*names, target)) {
+        Add(file, "[links] " + data_key,
+            "shortcut target \"" + target + "\" is not among the files of " + arc);
+      }
+      if (link == kAbsent) {
+        Add(file, "[links] " + name_key, "missing, but count is " + std::to_string(count));
+      } else {
+        std::string reason = UnsafeRelativePathReason(link);
+        if (!reason.empty()) {
+          Add(file, "[links] " + name_key,
+              "unsafe shortcut name \"" + link + "\" (" + reason + ")");
+        }
+      }
+    }
+    // A key past the count is a shortcut the wizard will never make.
+    for (const char* word : {"data", "name"}) {
+      std::string key = word + std::to_string(count + 1);
+      if (Value(ini, "links", key) != kAbsent) {
+        Add(file, "[links] count", std::to_string(count) + ", but " + key + " is present");
+        break;
+      }
+    }
+  }
+
+  void CheckLogo() {
+    const std::string file = "logo.bmp";
+    if (!Env::Default().FileExists(Path(file))) return;  // the wizard shows none
+    std::string reason;
+    try {
+      reason = UnreadableBitmapReason(ReadFileBytes(Path(file)));
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    if (!reason.empty()) Add(file, "", reason);
+  }
+
+  std::string dir_;
+  std::vector<MediumProblem> problems_;
+};
+
+}  // namespace
+
+std::string MediumProblem::Line() const {
+  return file + ": " + (key.empty() ? "" : key + ": ") + text;
+}
+
+std::vector<MediumProblem> CheckMedium(const std::string& dir) { return Checker(dir).Run(); }
+
+StringList ReadArchiveNames(const std::string& path) {
+  VerifyArchiveChecksum(path);
+  RLEdecodeFilter archive(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+  StringList names;
+  ReadFileList(names, archive);
+  NullStream sink;
+  for (const std::string& name : names) {
+    try {
+      ReadBody(archive, sink);
+    } catch (const Exception& e) {
+      throw Exception(std::string(e.what()) + " (in the body of " + name + ")");
+    }
+  }
+  return names;
+}
+
+bool ArchiveHasTarget(const StringList& names, const std::string& target) {
+  const std::string wanted = Folded(target);
+  for (const std::string& name : names) {
+    std::string have = Folded(name);
+    if (have == wanted) return true;
+    if (have.size() > wanted.size() && have.compare(0, wanted.size(), wanted) == 0 &&
+        have[wanted.size()] == '\\') {
+      return true;
+    }
+  }
+  return false;
+}

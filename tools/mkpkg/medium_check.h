@@ -1,0 +1,40 @@
+// Checking a medium folder before it ships: everything the wizard and the
+// installer will read from it, read with their own readers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sys/string_list.h"
+
+// One problem, as printed: "FILE: [SECTION] KEY: TEXT", or "FILE: TEXT"
+// when no key is concerned.
+struct MediumProblem {
+  std::string file;  // relative to the medium folder
+  std::string key;   // "[section] key", or ""
+  std::string text;
+
+  std::string Line() const;
+};
+
+// Finds every problem of the medium in dir (none: the medium is sound):
+//  - setup.exe and setup.ini missing; a wizard text of [locale] missing;
+//    [general] apps missing, empty, with an unsafe or empty name, or more
+//    than the wizard offers;
+//  - for each application's INI file: the file missing; [data] arc, dest or
+//    pgroup missing or empty, an archive name or a program group that is
+//    not a plain relative path; the archive missing, damaged (checksum) or
+//    unreadable (layout, unsafe names); [links] count not a number,
+//    negative, or not matching the numbered keys; a shortcut target that is
+//    not among the archive's files or folders, a shortcut name that would
+//    leave the program group;
+//  - logo.bmp present but not a readable bitmap.
+std::vector<MediumProblem> CheckMedium(const std::string& dir);
+
+// Decodes the whole archive at path, checking its checksum when it has one,
+// and returns its names. Raises Exception on damage or a broken layout.
+StringList ReadArchiveNames(const std::string& path);
+
+// Whether target (relative, '\' or '/') names one of the files or a folder
+// that holds one; letter case is ignored, as Windows does.
+bool ArchiveHasTarget(const StringList& names, const std::string& target);

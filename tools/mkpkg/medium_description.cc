@@ -1,0 +1,142 @@
+#include "tools/mkpkg/medium_description.h"
+
+#include <map>
+#include <sstream>
+
+#include "sys/path_utils.h"
+
+const TextKey kTextKeys[8] = {{1, "next"},       {2, "cancel"},   {3, "finish"},    {4, "choose"},
+                              {5, "installing"}, {6, "complete"}, {8, "shortcuts"}, {9, "folder"}};
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t begin = s.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  size_t end = s.find_last_not_of(" \t\r");
+  return s.substr(begin, end - begin + 1);
+}
+
+// A path of the publisher's machine, relative to the description.
+std::string Resolve(const std::string& base_dir, const std::string& path) {
+  if (path.empty()) return path;
+  bool absolute = path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':');
+  return absolute || base_dir.empty() ? path : JoinPath(base_dir, path);
+}
+
+class Parser {
+ public:
+  Parser(std::string base_dir, std::vector<std::string>* problems)
+      : base_dir_(std::move(base_dir)), problems_(problems) {}
+
+  MediumDescription Parse(const std::string& text) {
+    std::istringstream lines(text);
+    std::string raw;
+    while (std::getline(lines, raw)) {
+      ++line_;
+      std::string s = Trim(raw);
+      if (s.empty() || s[0] == '#' || s[0] == ';') continue;
+      if (s[0] == '[') {
+        Section(s);
+      } else {
+        Entry(s);
+      }
+    }
+    for (const TextKey& t : kTextKeys) {
+      if (!seen_setup_.count(t.key)) Problem(std::string("[setup] ") + t.key + " is missing");
+    }
+    if (d_.apps.empty()) Problem("no [app NAME] section: the medium would offer nothing");
+    return d_;
+  }
+
+ private:
+  void Problem(const std::string& text) { problems_->push_back(text); }
+  void LineProblem(const std::string& text) {
+    problems_->push_back("line " + std::to_string(line_) + ": " + text);
+  }
+
+  void Section(const std::string& s) {
+    if (s.back() != ']') return LineProblem("a section line must end in ']'");
+    std::string inner = Trim(s.substr(1, s.size() - 2));
+    if (inner == "setup") {
+      in_setup_ = true;
+      app_ = nullptr;
+      return;
+    }
+    if (inner.compare(0, 4, "app ") == 0 && !Trim(inner.substr(4)).empty()) {
+      in_setup_ = false;
+      d_.apps.push_back(AppDescription());
+      app_ = &d_.apps.back();
+      app_->name = Trim(inner.substr(4));
+      seen_app_.clear();
+      return;
+    }
+    LineProblem("unknown section [" + inner + "]; expected [setup] or [app NAME]");
+  }
+
+  void Entry(const std::string& s) {
+    size_t eq = s.find('=');
+    if (eq == std::string::npos) return LineProblem("expected KEY = VALUE");
+    std::string key = Trim(s.substr(0, eq));
+    std::string value = Trim(s.substr(eq + 1));
+    if (in_setup_) return SetupEntry(key, value);
+    if (app_) return AppEntry(key, value);
+    LineProblem("\"" + key + "\" outside any section");
+  }
+
+  bool FirstTime(std::map<std::string, int>& seen, const std::string& key) {
+    auto [it, fresh] = seen.emplace(key, line_);
+    if (!fresh) {
+      LineProblem("\"" + key + "\" given twice (first on line " + std::to_string(it->second) + ")");
+    }
+    return fresh;
+  }
+
+  void SetupEntry(const std::string& key, const std::string& value) {
+    std::string* field = nullptr;
+    if (key == "program") field = &d_.program;
+    if (key == "logo") field = &d_.logo;
+    for (const TextKey& t : kTextKeys) {
+      if (key == t.key) field = &d_.texts[t.number];
+    }
+    if (!field) return LineProblem("unknown key \"" + key + "\" in [setup]");
+    if (!FirstTime(seen_setup_, key)) return;
+    *field = key == "program" || key == "logo" ? Resolve(base_dir_, value) : value;
+  }
+
+  void AppEntry(const std::string& key, const std::string& value) {
+    if (key == "shortcut") {
+      size_t bar = value.find('|');
+      if (bar == std::string::npos) return LineProblem("expected shortcut = NAME | TARGET");
+      app_->shortcuts.push_back({Trim(value.substr(0, bar)), Trim(value.substr(bar + 1))});
+      return;
+    }
+    std::string* field = key == "files"     ? &app_->files
+                         : key == "archive" ? &app_->archive
+                         : key == "dest"    ? &app_->dest
+                         : key == "group"   ? &app_->group
+                                            : nullptr;
+    if (!field) return LineProblem("unknown key \"" + key + "\" in [app " + app_->name + "]");
+    if (!FirstTime(seen_app_, key)) return;
+    *field = key == "files" ? Resolve(base_dir_, value) : value;
+  }
+
+  std::string base_dir_;
+  std::vector<std::string>* problems_;
+  MediumDescription d_;
+  int line_ = 0;
+  bool in_setup_ = false;
+  AppDescription* app_ = nullptr;
+  std::map<std::string, int> seen_setup_, seen_app_;
+};
+
+}  // namespace
+
+MediumDescription ParseMediumDescription(const std::string& text, const std::string& base_dir,
+                                         std::vector<std::string>* problems) {
+  MediumDescription d = Parser(base_dir, problems).Parse(text);
+  for (AppDescription& app : d.apps) {
+    if (app.archive.empty()) app.archive = app.name + ".pkg";
+  }
+  return d;
+}

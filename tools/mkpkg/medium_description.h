@@ -1,0 +1,62 @@
+// The description file from which `mkpkg medium` builds a medium. A plain
+// text in the manner of an INI file:
+//
+//   # comment (also ';'); blank lines are ignored
+//   [setup]
+//   program = path/to/setup.exe        (optional when --setup is given)
+//   logo = logo.bmp                     (optional)
+//   next = Next                         the wizard's texts, all required:
+//   cancel = Cancel                       next, cancel, finish, choose,
+//   ...                                   installing, complete, shortcuts,
+//                                         folder
+//   [app sampletools]                   one section per application, in the
+//   files = sampletools                   order the wizard lists them
+//   archive = sampletools.pkg           (optional; default NAME.pkg)
+//   dest = C:\Program Files\Sample Tools
+//   group = Sample Tools
+//   shortcut = Read me | readme.txt     shortcut name | target, repeatable
+//
+// Blanks around keys and values are dropped. Paths of files on the
+// publisher's machine (program, logo, files) are relative to the
+// description's own folder.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct ShortcutDescription {
+  std::string name;    // below the program group, without ".lnk"
+  std::string target;  // relative to the destination folder
+};
+
+struct AppDescription {
+  std::string name;     // the application's name: NAME.ini on the medium
+  std::string files;    // the folder whose files are packed
+  std::string archive;  // the archive's name on the medium
+  std::string dest;
+  std::string group;
+  std::vector<ShortcutDescription> shortcuts;
+};
+
+struct MediumDescription {
+  std::string program;  // setup.exe, resolved against the description's folder
+  std::string logo;     // "" when none
+  std::array<std::string, 10> texts;  // by [locale] key number
+  std::vector<AppDescription> apps;
+};
+
+// The description's key for each [locale] key number used by the wizard.
+struct TextKey {
+  int number;
+  const char* key;
+};
+extern const TextKey kTextKeys[8];
+
+// Parses the text of a description. base_dir (with or without a trailing
+// separator) resolves the relative paths. Problems (unknown sections or
+// keys, a key given twice, a line that is no key, a missing text) are
+// appended to problems as "LINE n: text" or "text"; the parse goes on past
+// them so that all are reported at once.
+MediumDescription ParseMediumDescription(const std::string& text, const std::string& base_dir,
+                                         std::vector<std::string>* problems);
