@@ -58,4 +58,13 @@ printf '%s\n' "$message" | grep -Eq '^the archive .*Damaged Setup\.exe is damage
 drv box-answer Setup ok
 expect_status 1603 20
 expect_no_path "$dest"
+
+# The same file unattended: no box waits for an answer, the status says
+# it failed and the trace says why.
+trace=$(c_drive 'C:\damaged.log')
+run_setup "$damaged" /quiet '/log=C:\damaged.log'
+[ "$SETUP_STATUS" = 1603 ] || fail "the damaged bundle under /quiet ended with status $SETUP_STATUS"
+grep -q 'is damaged' "$trace" || fail "the trace does not name the damage: $(cat "$trace")"
+[ -z "$(unpacked)" ] || fail "a damaged bundle was unpacked: $(unpacked)"
+expect_no_path "$dest"
 echo PASS
