@@ -26,10 +26,10 @@ std::string MakePrivateFolder() {
   char temp[MAX_PATH + 1];
   DWORD length = GetTempPathA(sizeof temp, temp);
   if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
-  const DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+  const DWORD start = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
   for (DWORD attempt = 0; attempt < 1000; ++attempt) {
     char name[32];
-    wsprintfA(name, "setup-%08lx", static_cast<unsigned long>(seed + attempt * 7919u));
+    wsprintfA(name, "setup-%08lx", static_cast<unsigned long>(start + attempt * 7919u));
     std::string folder = JoinPath(temp, name);
     if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
