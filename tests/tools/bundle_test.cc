@@ -10,27 +10,18 @@
 #include "install/archive_checksum.h"
 #include "platform/env.h"
 #include "sys/path_utils.h"
+#include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
 #include "tools/mkpkg/commands.h"
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSep = '\\';
-#else
-constexpr char kSep = '/';
-#endif
-std::string Native(std::string name) {
-  for (char& c : name) c = c == '\\' ? kSep : c;
-  return name;
-}
-
-int Mkpkg(const std::vector<std::string>& args, std::string* err = nullptr) {
-  std::ostringstream out, errs;
-  int status = RunMkpkg(args, out, errs);
-  if (err) *err = errs.str();
-  return status;
+// The exit status, with what went to the error stream in *err.
+int MkpkgStatus(const std::vector<std::string>& args, std::string* err = nullptr) {
+  MkpkgResult result = Mkpkg(args);
+  if (err) *err = result.err;
+  return result.status;
 }
 
 std::string Le(uint64_t v, int bytes) {
@@ -70,14 +61,14 @@ struct Fixture {
     dir.Write(Native("m\\setup.ini"), kSetupIni);
     dir.Write(Native("m\\tools.ini"), kToolsIni);
     dir.Write(Native("m\\more\\notes.txt"), std::string(500, 'n'));
-    EXPECT_EQ(Mkpkg({"pack", dir.path() + "src", JoinPath(medium, "tools.pkg")}), kExitOk);
+    EXPECT_EQ(MkpkgStatus({"pack", dir.path() + "src", JoinPath(medium, "tools.pkg")}), kExitOk);
   }
 };
 
 TEST(Bundle, UnpacksTheMediumBesideAProgramOfTheOriginalLength) {
   Fixture f;
   std::string err;
-  ASSERT_EQ(Mkpkg({"bundle", f.medium, f.bundle}, &err), kExitOk) << err;
+  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}, &err), kExitOk) << err;
   const std::string bytes = f.dir.Read("b.exe");
   EXPECT_EQ(bytes.size() % 8, 0u);
   EXPECT_EQ(bytes.substr(0, FakeProgram().size()), FakeProgram());
@@ -112,7 +103,7 @@ TEST(Bundle, PlainProgramHasNoMedium) {
 // included, is covered: changed, the bundle is refused as damaged.
 TEST(Bundle, AnyChangedByteAfterTheProgramIsDamage) {
   Fixture f;
-  ASSERT_EQ(Mkpkg({"bundle", f.medium, f.bundle}), kExitOk);
+  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
   const std::string good = f.dir.Read("b.exe");
   for (size_t at = FakeProgram().size(); at < good.size(); ++at) {
     std::string damaged = good;
@@ -129,7 +120,7 @@ TEST(Bundle, AnyChangedByteAfterTheProgramIsDamage) {
 // directory; the medium is then found just before the table.
 TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
   Fixture f;
-  ASSERT_EQ(Mkpkg({"bundle", f.medium, f.bundle}), kExitOk);
+  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
   std::string bytes = f.dir.Read("b.exe");
   const int64_t end = static_cast<int64_t>(bytes.size());
   std::string table = Le(24, 4) + Le(0x0200, 2) + Le(0x0002, 2) + std::string(16, '\x5a');
@@ -153,7 +144,7 @@ TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
   std::string signed_program = FakeProgram() + table;
   signed_program.replace(kSecurityEntry, 8, Le(FakeProgram().size(), 4) + Le(table.size(), 4));
   std::string err;
-  EXPECT_EQ(Mkpkg({"bundle", "--setup", f.dir.Write("s.exe", signed_program), f.medium,
+  EXPECT_EQ(MkpkgStatus({"bundle", "--setup", f.dir.Write("s.exe", signed_program), f.medium,
                    f.dir.path() + "x.exe"},
                   &err),
             kExitFailure);
@@ -215,19 +206,19 @@ TEST(Bundle, RefusesWhatWouldNotMakeAWorkingBundle) {
   Fixture f;
   std::string err;
   // A program that already carries a medium.
-  ASSERT_EQ(Mkpkg({"bundle", f.medium, f.bundle}), kExitOk);
-  EXPECT_EQ(Mkpkg({"bundle", "--setup", f.bundle, f.medium, f.dir.path() + "x.exe"}, &err),
+  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
+  EXPECT_EQ(MkpkgStatus({"bundle", "--setup", f.bundle, f.medium, f.dir.path() + "x.exe"}, &err),
             kExitFailure);
   EXPECT_EQ(err, "mkpkg: " + f.bundle + " already carries a medium\n");
   // Not a program at all.
   EXPECT_EQ(
-      Mkpkg({"bundle", "--setup", f.dir.Write("t.exe", "text"), f.medium, f.dir.path() + "x.exe"},
+      MkpkgStatus({"bundle", "--setup", f.dir.Write("t.exe", "text"), f.medium, f.dir.path() + "x.exe"},
             &err),
       kExitFailure);
   EXPECT_EQ(err, "mkpkg: " + f.dir.path() + "t.exe is not a Windows program\n");
   // A medium with a mistake: the check's lines, and no output file.
   f.dir.Write(Native("m\\tools.ini"), "[data]\narc=tools.pkg\n");
-  EXPECT_EQ(Mkpkg({"bundle", f.medium, f.dir.path() + "x.exe"}, &err), kExitFailure);
+  EXPECT_EQ(MkpkgStatus({"bundle", f.medium, f.dir.path() + "x.exe"}, &err), kExitFailure);
   EXPECT_NE(err.find("\n  tools.ini: [data] dest: missing"), std::string::npos) << err;
   EXPECT_FALSE(Env::Default().FileExists(f.dir.path() + "x.exe"));
 }

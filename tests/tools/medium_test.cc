@@ -10,23 +10,13 @@
 #include "platform/env.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
+#include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
 #include "tools/mkpkg/commands.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Mkpkg(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = RunMkpkg(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string Le(uint32_t v, int bytes) {
   std::string s;
@@ -48,15 +38,6 @@ const char kToolsIni[] =
     "[data]\narc=tools.pkg\ndest=C:\\Tools\npgroup=Tools\n\n[links]\ncount=2\n"
     "data1=README.TXT\nname1=Read me\ndata2=docs\nname2=Docs\\All documents\n";
 
-#ifdef _WIN32
-constexpr char kSep = '\\';
-#else
-constexpr char kSep = '/';
-#endif
-std::string Native(std::string name) {
-  for (char& c : name) c = c == '\\' ? kSep : c;
-  return name;
-}
 
 // A sound medium made by hand in dir.path() + "m".
 void MakeMedium(const TestDir& dir) {
@@ -152,7 +133,7 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
     TestDir dir;
     MakeMedium(dir);
     c.make(dir);
-    Result r = Mkpkg({"check", dir.path() + "m"});
+    MkpkgResult r = Mkpkg({"check", dir.path() + "m"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_EQ(r.out, c.lines(dir));
     EXPECT_NE(r.err.find("in the medium " + dir.path() + "m"), std::string::npos) << r.err;
@@ -164,7 +145,7 @@ TEST(MkpkgCheck, SoundMediumPasses) {
   MakeMedium(dir);
   // No logo is no mistake: the wizard then shows none.
   Env::Default().RemoveFile(dir.path() + Native("m\\logo.bmp"));
-  Result r = Mkpkg({"check", dir.path() + "m"});
+  MkpkgResult r = Mkpkg({"check", dir.path() + "m"});
   EXPECT_EQ(r.status, kExitOk) << r.out << r.err;
   EXPECT_EQ(r.out, "OK: " + dir.path() + "m\n");
 }
@@ -192,7 +173,7 @@ TEST(MkpkgMedium, BuildsAMediumThatChecksAndInstallsItsFiles) {
   MakeDescriptionInputs(dir);
   std::string description = dir.Write(Native("d\\media.txt"), kDescription);
   std::string out = dir.path() + "out";
-  Result r = Mkpkg({"medium", description, out});
+  MkpkgResult r = Mkpkg({"medium", description, out});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
   EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ program");
@@ -251,7 +232,7 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, std::string(c.from).size(), c.to);
     std::string description = dir.Write(Native("d\\media.txt"), text);
-    Result r = Mkpkg({"medium", description, dir.path() + "out"});
+    MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find("problem"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\n  " + description + ": " + c.problem), std::string::npos) << r.err;
@@ -267,7 +248,7 @@ TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {
   ASSERT_EQ(Mkpkg({"medium", "--setup", other, description, dir.path() + "out"}).status, kExitOk);
   EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ built");
 
-  Result again = Mkpkg({"medium", description, dir.path() + "out"});
+  MkpkgResult again = Mkpkg({"medium", description, dir.path() + "out"});
   EXPECT_EQ(again.status, kExitFailure);
   EXPECT_EQ(again.err, "mkpkg: The folder " + dir.path() +
                            "out is not empty; the medium needs a new folder\n");

@@ -12,22 +12,12 @@
 #include "memory_stream.h"
 #include "platform/file_stream.h"
 #include "sys/stream_io.h"
+#include "mkpkg_run.h"
 #include "test_dir.h"
 #include "tools/mkpkg/rle_encoder.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Mkpkg(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = RunMkpkg(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // Writes a coded archive with exactly these decoded bytes.
 void WriteCoded(const std::string& path, const std::string& decoded) {
@@ -78,7 +68,7 @@ TEST(Mkpkg, PackThenExtractReproducesRandomTrees) {
     }
     std::string archive = dir.path() + "p.pkg";
     ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", archive}).status, kExitOk);
-    Result extracted = Mkpkg({"extract", archive, dir.path() + "out"});
+    MkpkgResult extracted = Mkpkg({"extract", archive, dir.path() + "out"});
     ASSERT_EQ(extracted.status, kExitOk) << extracted.err;
     for (const auto& [name, body] : files) {
       EXPECT_EQ(dir.Read(Native("out\\" + name)), body) << name;
@@ -93,7 +83,7 @@ TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
   dir.Write(Native("src\\b\\c.txt"), "c");
   std::string archive = dir.path() + "p.pkg";
   ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", archive}).status, kExitOk);
-  Result ok = Mkpkg({"verify", archive});
+  MkpkgResult ok = Mkpkg({"verify", archive});
   EXPECT_EQ(ok.status, kExitOk);
   EXPECT_EQ(ok.out, "OK: 2 files, 1005 bytes\nchecksum: intact\n");
 
@@ -102,10 +92,10 @@ TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
     std::string damaged = good;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x04);
     dir.Write("p.pkg", damaged);
-    Result bad = Mkpkg({"verify", archive});
+    MkpkgResult bad = Mkpkg({"verify", archive});
     EXPECT_EQ(bad.status, kExitFailure) << "byte " << at;
     EXPECT_EQ(bad.err, "mkpkg: the archive " + archive + " is damaged\n") << "byte " << at;
-    Result extracted = Mkpkg({"extract", archive, dir.path() + "out"});
+    MkpkgResult extracted = Mkpkg({"extract", archive, dir.path() + "out"});
     EXPECT_EQ(extracted.status, kExitFailure) << "byte " << at;
     EXPECT_FALSE(dir.Exists("out")) << "byte " << at;
   }
@@ -118,7 +108,7 @@ TEST(Mkpkg, ListShowsSortedNamesWithBackslashes) {
   dir.Write(Native("src\\a\\B.txt"), "");
   dir.Write(Native("src\\A.txt"), "A");
   ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", dir.path() + "p.pkg"}).status, kExitOk);
-  Result listed = Mkpkg({"list", dir.path() + "p.pkg"});
+  MkpkgResult listed = Mkpkg({"list", dir.path() + "p.pkg"});
   EXPECT_EQ(listed.status, kExitOk);
   EXPECT_EQ(listed.out, "A.txt\na\\B.txt\na\\z.txt\nb.txt\n");
 }
@@ -129,7 +119,7 @@ TEST(Mkpkg, ExtractRefusesHostileArchivesBeforeWritingAnything) {
   for (const std::string& name : hostile) {
     std::string archive = dir.path() + "bad.pkg";
     WriteCoded(archive, Layout({{"good.txt", "fine"}, {name, "evil"}}));
-    Result r = Mkpkg({"extract", archive, dir.path() + "dest"});
+    MkpkgResult r = Mkpkg({"extract", archive, dir.path() + "dest"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find("Unsafe file name in archive: \"" + name + "\""), std::string::npos) << r.err;
     EXPECT_FALSE(dir.Exists("dest")) << name;
@@ -142,11 +132,11 @@ TEST(Mkpkg, TruncatedArchivesFailAndNameTheFile) {
   std::string layout = Layout({{"one.txt", "first"}, {"two.txt", "second body"}});
   std::string archive = dir.path() + "cut.pkg";
   WriteCoded(archive, layout.substr(0, layout.size() - 3));
-  Result r = Mkpkg({"extract", archive, dir.path() + "dest"});
+  MkpkgResult r = Mkpkg({"extract", archive, dir.path() + "dest"});
   EXPECT_EQ(r.status, kExitFailure);
   EXPECT_EQ(r.err, "mkpkg: Stream read error (while extracting two.txt)\n");
   EXPECT_EQ(dir.Read(Native("dest\\one.txt")), "first");
-  Result v = Mkpkg({"verify", archive});
+  MkpkgResult v = Mkpkg({"verify", archive});
   EXPECT_EQ(v.status, kExitFailure);
   EXPECT_EQ(v.err, "mkpkg: Stream read error (in the body of two.txt)\n");
 }
@@ -155,7 +145,7 @@ TEST(Mkpkg, VerifyCountsAndNotesTrailingData) {
   TestDir dir;
   std::string archive = dir.path() + "p.pkg";
   WriteCoded(archive, Layout({{"a", "12345"}, {"b\\c", ""}}) + "extra");
-  Result r = Mkpkg({"verify", archive});
+  MkpkgResult r = Mkpkg({"verify", archive});
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.out,
             "OK: 2 files, 5 bytes\nchecksum: none (an archive made before checksums)\n"
@@ -180,7 +170,7 @@ TEST(Mkpkg, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"frobnicate"}, {"pack", "only-one"}, {"list"}, {"encode", "a", "b", "c"}};
   for (const auto& args : cases) {
-    Result r = Mkpkg(args);
+    MkpkgResult r = Mkpkg(args);
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_NE(r.err.find("usage: mkpkg"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
@@ -188,11 +178,11 @@ TEST(Mkpkg, UsageErrorsExitWithTwo) {
 }
 
 TEST(Mkpkg, HelpExplainsEveryVerb) {
-  Result r = Mkpkg({"--help"});
+  MkpkgResult r = Mkpkg({"--help"});
   EXPECT_EQ(r.status, kExitOk);
   for (const char* verb : {"pack", "list", "extract", "verify", "encode", "decode"}) {
     EXPECT_NE(r.out.find(std::string("mkpkg ") + verb), std::string::npos) << verb;
-    Result one = Mkpkg({verb, "--help"});
+    MkpkgResult one = Mkpkg({verb, "--help"});
     EXPECT_EQ(one.status, kExitOk);
     EXPECT_EQ(one.out.rfind(std::string("usage: mkpkg ") + verb, 0), 0u) << one.out;
   }
@@ -209,7 +199,7 @@ TEST(Mkpkg, MissingInputsFailWithOne) {
       {{"pack", missing, dir.path() + "p.pkg"}, "mkpkg: Folder not found: " + missing + "\n"},
   };
   for (const auto& [args, message] : cases) {
-    Result r = Mkpkg(args);
+    MkpkgResult r = Mkpkg(args);
     EXPECT_EQ(r.status, kExitFailure) << args[0];
     EXPECT_EQ(r.err, message);
   }
@@ -225,7 +215,7 @@ TEST(Mkpkg, PackRefusesNamesTheInstallerWouldRefuse) {
     dir.Write("src/ok.txt", "ok");
     // Made directly: the program's own file layer would read '\' as a folder.
     std::ofstream(dir.path() + "src/" + bad) << "x";
-    Result r = Mkpkg({"pack", dir.path() + "src", dir.path() + "p.pkg"});
+    MkpkgResult r = Mkpkg({"pack", dir.path() + "src", dir.path() + "p.pkg"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find("Cannot pack \"" + bad + "\""), std::string::npos) << r.err;
     EXPECT_FALSE(dir.Exists("p.pkg"));
