@@ -8,6 +8,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/names.h"
 #include "stream/stream_rle.h"
 #include "sys/file_lib.h"
 #include "sys/path_utils.h"
@@ -85,11 +86,7 @@ class WindowStream : public Stream {
   int64_t left_;
 };
 
-bool IsSetupExe(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "setup.exe";
-}
+bool IsSetupExe(const std::string& name) { return EqualsIgnoringAsciiCase(name, "setup.exe"); }
 
 }  // namespace
 

@@ -7,17 +7,8 @@
 
 namespace {
 
-// One spelling per file: Windows ignores ASCII case and takes '/' for '\'.
-std::string Key(const std::string& path) {
-  std::string key = AsciiLower(path);
-  for (char& c : key) {
-    if (IsPathSeparator(c)) c = '\\';
-  }
-  return key;
-}
-
 std::string FirstFolder(const std::string& name) {
-  return Key(name.substr(0, name.find_first_of("\\/")));
+  return PathKey(name.substr(0, name.find_first_of("\\/")));
 }
 
 }  // namespace
@@ -33,7 +24,7 @@ const std::string& RollbackJournal::Folder() {
   std::string name = ".setup-backup";
   for (int n = 2;; ++n) {
     std::string path = JoinPath(dest_, name);
-    if (!reserved_.count(Key(name)) && !env.FileExists(path) && !env.DirectoryExists(path)) break;
+    if (!reserved_.count(PathKey(name)) && !env.FileExists(path) && !env.DirectoryExists(path)) break;
     name = ".setup-backup-" + std::to_string(n);
   }
   std::string folder = JoinPath(dest_, name);
@@ -54,7 +45,7 @@ std::string RollbackJournal::FreeNameInFolder(const std::string& name) {
 }
 
 void RollbackJournal::KeepBeforeWrite(const std::string& path) {
-  if (!seen_.insert(Key(path)).second) return;
+  if (!seen_.insert(PathKey(path)).second) return;
   Env& env = Env::Default();
   if (!env.FileExists(path)) return;
   std::string backup = FreeNameInFolder(".bak");

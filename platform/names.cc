@@ -17,6 +17,11 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
+std::string PathKey(std::string path) {
+  for (char& c : path) c = IsPathSeparator(c) ? '\\' : AsciiLower(c);
+  return path;
+}
+
 std::string WithoutTrailingSeparators(std::string path) {
   while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
   return path;

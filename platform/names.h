@@ -15,6 +15,11 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
 
 bool IsPathSeparator(char c);
 
+// The one spelling of a path by which Windows tells files apart: ASCII
+// lower case, every separator a '\'. Two paths name the same file when
+// their keys are equal (short names and "." or ".." aside).
+std::string PathKey(std::string path);
+
 // path without its trailing separators; a path made of separators only
 // keeps its first one ("\\" gives "\"), so a root stays a root.
 std::string WithoutTrailingSeparators(std::string path);

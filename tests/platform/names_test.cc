@@ -43,4 +43,21 @@ TEST(Names, TrailingSeparatorsGoButARootStays) {
   for (const auto& c : cases) EXPECT_EQ(WithoutTrailingSeparators(c.path), c.expected) << c.path;
 }
 
+TEST(Names, PathKeysMatchWhereWindowsFindsOneFile) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"C:\\App\\Read Me.TXT", "c:/app/read me.txt", true},
+      {"docs\\Guide.txt", "DOCS/guide.TXT", true},
+      {"a\\b", "a\\b\\", false},
+      {"\xC4pfel", "\xE4pfel", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathKey(c.a) == PathKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+  EXPECT_EQ(PathKey("C:/Setup\\X"), "c:\\setup\\x");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/names.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-bool IsSetupExe(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "setup.exe";
-}
+bool IsSetupExe(const std::string& name) { return EqualsIgnoringAsciiCase(name, "setup.exe"); }
 
 void CheckProgram(const std::string& program) {
   int64_t size;

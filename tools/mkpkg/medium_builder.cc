@@ -7,6 +7,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/names.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/string_utils.h"
@@ -23,14 +24,6 @@ std::string ReadAll(const std::string& path) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   if (!bytes.empty()) file.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
   return bytes;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '/') c = '\\';
-  }
-  return s;
 }
 
 // The folder part of a path on this machine ("" for a bare name).
@@ -156,7 +149,7 @@ class DescriptionChecker {
   // Two things may not land on one medium file name.
   void Claim(const AppDescription& app, const std::string& key, const std::string& name) {
     static const char* kReserved[] = {"setup.exe", "setup.ini", "logo.bmp"};
-    std::string folded = Lower(name);
+    std::string folded = PathKey(name);
     for (const char* reserved : kReserved) {
       if (folded == reserved) return AppProblem(app, key, name + " is the medium's own file");
     }

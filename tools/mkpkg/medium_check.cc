@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/names.h"
 #include "platform/ini_file.h"
 #include "stream/stream_rle.h"
 #include "sys/path_safety.h"
@@ -27,14 +28,6 @@ class NullStream : public Stream {
   int32_t Write(const void*, int32_t count) override { return count; }
   int64_t Seek(int64_t, SeekOrigin) override { return 0; }
 };
-
-std::string Folded(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '/') c = '\\';
-  }
-  return s;
-}
 
 std::string ReadFileBytes(const std::string& path) {
   FileStream file(path, FileMode::kOpenRead);
@@ -238,9 +231,9 @@ StringList ReadArchiveNames(const std::string& path) {
 }
 
 bool ArchiveHasTarget(const StringList& names, const std::string& target) {
-  const std::string wanted = Folded(target);
+  const std::string wanted = PathKey(target);
   for (const std::string& name : names) {
-    std::string have = Folded(name);
+    std::string have = PathKey(name);
     if (have == wanted) return true;
     if (have.size() > wanted.size() && have.compare(0, wanted.size(), wanted) == 0 &&
         have[wanted.size()] == '\\') {
