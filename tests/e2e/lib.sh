@@ -213,9 +213,10 @@ install_through_wizard() {
   install_with_program "$1/setup.exe" "${2:-0}"
 }
 
-# install_with_program EXE [INDEX]: the same, started from any program file
-# (a single-file installer, for one).
-install_with_program() {
+# start_installing EXE [INDEX]: starts the program and takes the wizard
+# past its first two pages with the defaults (application INDEX), so that
+# the installation is under way.
+start_installing() {
   local program=$1 index=${2:-0}
   start_setup "$program"
   drv form-wait 30 || fail "the wizard did not show"
@@ -223,6 +224,12 @@ install_with_program() {
   drv press Button1
   wait_control Button4 'visible' 10
   drv press Button1
+}
+
+# install_with_program EXE [INDEX]: all four pages with the defaults,
+# started from any program file (a single-file installer, for one).
+install_with_program() {
+  start_installing "$@"
   wait_control Button1 'visible enabled' 60
   expect_control Label1 '"The installation is complete\."'
   drv press Button1

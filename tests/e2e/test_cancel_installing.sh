@@ -14,11 +14,7 @@ head -c $((6000 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$E2E_WORK/big/f
 printf '[locale]\r\n1=Next\r\n2=Cancel\r\n[general]\r\napps=big\r\n' > "$medium/setup.ini"
 printf '[data]\r\narc=big.pkg\r\ndest=C:\\Big\r\npgroup=Big\r\n[links]\r\ncount=1\r\ndata1=file0001\r\nname1=First\r\n' > "$medium/big.ini"
 
-start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
-drv press Button1
-wait_control Button4 'visible' 10
-drv press Button1
+start_installing "$medium/setup.exe"
 wait_control Gauge1 'visible' 10
 drv press Button2
 expect_status 1602 120

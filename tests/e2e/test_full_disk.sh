@@ -29,11 +29,7 @@ head -c "$body" /dev/urandom > "$E2E_WORK/app/data.bin"
 sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
 printf '[data]\r\narc=app.pkg\r\ndest=T:\\App\r\npgroup=Full Disk\r\n[links]\r\ncount=1\r\ndata1=data.bin\r\nname1=Data\r\n' > "$medium/app.ini"
 
-start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
-drv press Button1
-wait_control Button4 'visible' 10
-drv press Button1
+start_installing "$medium/setup.exe"
 message=$(drv box-wait Setup 60 | tr -d '\r') || fail "no error box"
 [ "$message" = 'Cannot copy the uninstaller to T:\App\uninstall.exe.' ] || fail "error box said: $message"
 drv box-answer Setup ok

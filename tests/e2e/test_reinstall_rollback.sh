@@ -39,11 +39,7 @@ expect_same() { [ "$(state)" = "$before" ] || fail "$1: $(diff <(echo "$before")
 # The second version, cut short in the middle of the archive.
 pack 2 "$E2E_WORK/big2.pkg"
 head -c $(($(stat -c %s "$E2E_WORK/big2.pkg") / 2)) "$E2E_WORK/big2.pkg" > "$medium/big.pkg"
-start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
-drv press Button1
-wait_control Button4 'visible' 10
-drv press Button1
+start_installing "$medium/setup.exe"
 message=$(drv box-wait Setup 120 | tr -d '\r') || fail "no error box for the truncated archive"
 [ "$message" = "Stream read error." ] || fail "error box said: $message"
 drv box-answer Setup ok
@@ -52,11 +48,7 @@ expect_same "the failed re-install changed the earlier installation"
 
 # The second version whole, cancelled while its files are written.
 cp "$E2E_WORK/big2.pkg" "$medium/big.pkg"
-start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
-drv press Button1
-wait_control Button4 'visible' 10
-drv press Button1
+start_installing "$medium/setup.exe"
 wait_control Gauge1 'visible' 10
 drv press Button2
 expect_status 1602 120
