@@ -97,7 +97,7 @@ wait_control Button4 'visible' 10
 shot 2
 drv press Button1
 shot 3 Gauge1
-wait_control Button1 'visible enabled' 120
+wait_finished 120
 shot 4
 drv press Button1
 wait_setup 30 || fail "setup ended with status $SETUP_STATUS"

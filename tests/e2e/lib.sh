@@ -27,6 +27,10 @@ e2e_cleanup() {
   if [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_WORK"; else echo "kept $E2E_WORK" >&2; fi
 }
 trap e2e_cleanup EXIT
+# A command that stops the test under `set -e` names itself, so that no
+# failure is silent.
+set -E
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
 
 fail() {
   echo "FAIL: $*" >&2
@@ -191,14 +195,25 @@ expect_control() {
   printf '%s\n' "$line" | grep -Eq -- "$2" || fail "$1: expected /$2/, got: $line"
 }
 
-# wait_page4 [seconds]: until the wizard shows Finish.
+# wait_control NAME PATTERN [seconds]: until the dump line of NAME matches.
 wait_control() {
   local name=$1 pattern=$2 seconds=${3:-30}
   for _ in $(seq $((seconds * 2))); do
-    control_line "$name" | grep -Eq -- "$pattern" && return 0
+    control_line "$name" 2>/dev/null | grep -Eq -- "$pattern" && return 0
     sleep 0.5
   done
   fail "$name never matched /$pattern/: $(control_line "$name")"
+}
+
+# restart_windows: a new Wine session, which carries out wininit.ini and
+# the renames pending in the registry. What the restart did is for the test
+# to check; wineboot's own status says nothing about it, so a non-zero one
+# is reported without stopping the test.
+restart_windows() {
+  local status=0
+  "$WINE" wineboot -r >/dev/null 2>&1 || status=$?
+  [ "$status" = 0 ] || echo "note: wineboot -r ended with status $status" >&2
+  wineserver -w
 }
 
 expect_file() { [ -f "$1" ] || fail "missing file $1"; }
@@ -217,21 +232,34 @@ install_through_wizard() {
 # past its first two pages with the defaults (application INDEX), so that
 # the installation is under way.
 start_installing() {
-  local program=$1 index=${2:-0}
-  start_setup "$program"
+  start_setup "$1"
   drv form-wait 30 || fail "the wizard did not show"
-  drv select "$index"
+  walk_to_installing "${2:-0}"
+}
+
+# walk_to_installing [INDEX]: from the shown first page, Next twice with
+# application INDEX chosen. A press is posted to the wizard, so each step
+# waits for something only the next page shows: the buttons of the page
+# just left still read as visible and enabled until the press is handled.
+walk_to_installing() {
+  drv select "${1:-0}"
   drv press Button1
   wait_control Button4 'visible' 10
   drv press Button1
+}
+
+# wait_finished [seconds]: until the last page reports success; then
+# its button (Finish) is the one to press.
+wait_finished() {
+  wait_control Label1 '"The installation is complete\."' "${1:-60}"
+  expect_control Button1 'visible enabled'
 }
 
 # install_with_program EXE [INDEX]: all four pages with the defaults,
 # started from any program file (a single-file installer, for one).
 install_with_program() {
   start_installing "$@"
-  wait_control Button1 'visible enabled' 60
-  expect_control Label1 '"The installation is complete\."'
+  wait_finished
   drv press Button1
   expect_status 0
 }

@@ -63,8 +63,7 @@ tail -c 6 "$wininit" | cmp - <(printf '.EXE\r\n') || fail "wininit.ini ends wron
 
 # The next start of Windows removes the uninstaller, and then the install
 # folder that it leaves empty.
-"$WINE" wineboot -r >/dev/null 2>&1
-wineserver -w
+restart_windows
 expect_no_path "$dest/uninstall.exe"
 expect_no_path "$dest"
 reg_key_exists 'Sample Tools' && fail "the uninstall entry is still there"

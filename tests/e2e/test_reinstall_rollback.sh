@@ -71,7 +71,6 @@ rm "$dest/notes.txt"
 expect_no_path "$group"
 reg_key_exists Big && fail "the uninstall entry is still there"
 rmdir "$wininit"
-"$WINE" wineboot -r >/dev/null 2>&1
-wineserver -w
+restart_windows
 expect_no_path "$dest"
 echo PASS

@@ -26,11 +26,8 @@ folder=$(unpacked)
 [ -f "$folder/setup.ini" ] && [ -f "$folder/sampletools.pkg" ] || fail "the medium is not in $folder: $(ls -A "$folder")"
 cmp "$folder/setup.exe" "$SETUP_EXE" || fail "the program in $folder is not the plain program"
 expect_control Label1 '"Choose the application to install:" visible'
-drv press Button1
-wait_control Button4 'visible' 10
-drv press Button1
-wait_control Button1 'visible enabled' 60
-expect_control Label1 '"The installation is complete\."'
+walk_to_installing 0
+wait_finished
 drv press Button1
 wait_setup 30 || fail "the bundle ended with status $?"
 [ -z "$(unpacked)" ] || fail "the temporary medium folder is left: $(unpacked)"

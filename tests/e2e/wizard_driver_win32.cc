@@ -41,6 +41,15 @@ const NamedControl kControls[] = {
     {kChoice1, "Choice1"}, {kButton2, "Button2"}, {kButton3, "Button3"}, {kButton4, "Button4"},
 };
 
+// Every failing command says why on stderr: a test that stops on it then
+// shows the reason instead of a bare status.
+int Failure(int status, const std::string& why) {
+  std::fprintf(stderr, "wizard_driver: %s\n", why.c_str());
+  return status;
+}
+
+int Usage() { return Failure(2, "wrong command line (see the comment at the top)"); }
+
 HWND FindVisibleWindow(const char* cls, const char* title) {
   HWND window = FindWindowA(cls, title);
   return window && IsWindowVisible(window) ? window : nullptr;
@@ -108,7 +117,7 @@ int PressKey(HWND form, const char* key) {
             : std::strcmp(key, "escape") == 0 ? VK_ESCAPE
             : std::strcmp(key, "tab") == 0    ? VK_TAB
                                               : 0;
-  if (!vk) return 2;
+  if (!vk) return Failure(2, std::string("no key called ") + key);
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   DWORD thread = GetWindowThreadProcessId(form, nullptr);
@@ -126,10 +135,10 @@ std::string BoxText(HWND box) {
 
 int BoxAnswer(const char* caption, const char* answer) {
   HWND box = WaitWindow("#32770", caption, 10);
-  if (!box) return 1;
+  if (!box) return Failure(1, std::string("no message box \"") + caption + "\" within 10 s");
   int id = std::strcmp(answer, "yes") == 0 ? IDYES : std::strcmp(answer, "no") == 0 ? IDNO : IDOK;
   HWND button = GetDlgItem(box, id);
-  if (!button) return 1;
+  if (!button) return Failure(1, std::string("the message box has no button ") + answer);
   PostMessageA(button, BM_CLICK, 0, 0);
   return 0;
 }
@@ -169,7 +178,9 @@ int Shot(HWND form, const char* path) {
     ScopedSelectObject select_bitmap(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen.get(), rect.left, rect.top, SRCCOPY);
   }
-  return SaveBitmap(bitmap, memory, width, height, path) ? 0 : 1;
+  return SaveBitmap(bitmap, memory, width, height, path)
+             ? 0
+             : Failure(1, std::string("cannot write ") + path);
 }
 
 double Seconds(int argc, char** argv, int index) {
@@ -203,52 +214,56 @@ int RunAndWait(const char* command_line, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
+  if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "form-wait") {
-    return WaitWindow(kFormClassName, nullptr, Seconds(argc, argv, 2)) ? 0 : 1;
+    return WaitWindow(kFormClassName, nullptr, Seconds(argc, argv, 2))
+               ? 0
+               : Failure(1, "the wizard window was not shown in time");
   }
   if (command == "box-wait") {
-    if (argc < 3) return 2;
+    if (argc < 3) return Usage();
     HWND box = WaitWindow("#32770", argv[2], Seconds(argc, argv, 3));
-    if (!box) return 1;
+    if (!box) return Failure(1, std::string("no message box \"") + argv[2] + "\" in time");
     std::printf("%s\n", BoxText(box).c_str());
     return 0;
   }
-  if (command == "box-answer") return argc < 4 ? 2 : BoxAnswer(argv[2], argv[3]);
-  if (command == "run") return argc < 3 ? 2 : RunAndWait(argv[2], argc > 3 ? std::atof(argv[3]) : 3600);
+  if (command == "box-answer") return argc < 4 ? Usage() : BoxAnswer(argv[2], argv[3]);
+  if (command == "run") {
+    return argc < 3 ? Usage() : RunAndWait(argv[2], argc > 3 ? std::atof(argv[3]) : 3600);
+  }
 
   HWND form = Form();
-  if (!form) {
-    std::fprintf(stderr, "the wizard window is not shown\n");
-    return 1;
-  }
+  if (!form) return Failure(1, "the wizard window is not shown");
   if (command == "form-dump") return FormDump(form);
-  if (command == "key") return argc < 3 ? 2 : PressKey(form, argv[2]);
+  if (command == "key") return argc < 3 ? Usage() : PressKey(form, argv[2]);
   if (command == "shot") {
-    if (argc < 3) return 2;
+    if (argc < 3) return Usage();
     if (argc > 3) {
       HWND control = ControlByName(form, argv[3]);
-      if (!control) return 2;
+      if (!control) return Failure(2, std::string("no control ") + argv[3]);
       // Polled closely: a fast page may last less than a second.
       for (DWORD start = GetTickCount(); !IsWindowVisible(control); Sleep(5)) {
-        if (GetTickCount() - start > 30000) return 1;
+        if (GetTickCount() - start > 30000) {
+          return Failure(1, std::string(argv[3]) + " was not shown within 30 s");
+        }
       }
       Sleep(50);  // let it paint
     }
     return Shot(form, argv[2]);
   }
   if (command == "press" || command == "settext" || command == "select") {
-    if (argc < 3) return 2;
-    HWND control = ControlByName(form, command == "select" ? "Choice1" : argv[2]);
-    if (!control) return 1;
+    if (argc < 3) return Usage();
+    const char* name = command == "select" ? "Choice1" : argv[2];
+    HWND control = ControlByName(form, name);
+    if (!control) return Failure(1, std::string("no control ") + name);
     if (command == "press") PostMessageA(control, BM_CLICK, 0, 0);
     if (command == "select") SendMessageA(control, CB_SETCURSEL, std::atoi(argv[2]), 0);
     if (command == "settext") {
-      if (argc < 4) return 2;
+      if (argc < 4) return Usage();
       SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
     }
     return 0;
   }
-  return 2;
+  return Usage();
 }
