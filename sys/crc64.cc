@@ -8,21 +8,27 @@ constexpr uint64_t kPolynomial = 0xC96C5795D7870F42u;  // ECMA-182, reflected
 
 struct Tables {
   uint64_t t[8][256];
-  Tables() {
-    for (uint64_t i = 0; i < 256; ++i) {
-      uint64_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ kPolynomial : c >> 1;
-      t[0][i] = c;
-    }
-    for (int k = 1; k < 8; ++k) {
-      for (int i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    }
-  }
 };
 
-const Tables& TheTables() {
-  static const Tables tables;
+// Made on first use, on the heap: a static table would be 16 KiB of the
+// program file (the Windows linker keeps zero-filled data in the file too).
+const Tables* MakeTables() {
+  auto* tables = new Tables;
+  auto& t = tables->t;
+  for (uint64_t i = 0; i < 256; ++i) {
+    uint64_t c = i;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ kPolynomial : c >> 1;
+    t[0][i] = c;
+  }
+  for (int k = 1; k < 8; ++k) {
+    for (int i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  }
   return tables;
+}
+
+const Tables& TheTables() {
+  static const Tables* const tables = MakeTables();  // once, also across threads; kept to the end
+  return *tables;
 }
 
 }  // namespace
