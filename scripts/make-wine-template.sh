@@ -18,7 +18,7 @@ if [ -d "$template" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$version" ]; then
 fi
 rm -rf "$template" "$template.new" "$stamp"
 mkdir -p "$template.new"
-export WINEPREFIX=$template.new WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$template.new WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 "$wine" wineboot -i >/dev/null 2>&1
 wineserver -w
 mv "$template.new" "$template"

@@ -15,7 +15,7 @@ SOURCE_DIR=${SETUP_SOURCE_DIR:-$(cd "$E2E_DIR/../.." && pwd)}
 : "${SETUP_EXE:?SETUP_EXE must name setup.exe}" "${WIZARD_DRIVER:?WIZARD_DRIVER must name wizard_driver.exe}"
 
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/setup-e2e.XXXXXX")
-export WINEPREFIX=$E2E_WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$E2E_WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || WINE=$(command -v wine64 || command -v wine)
 XVFB_PID=
