@@ -110,6 +110,7 @@ void Installer::Install() {
     RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));
     StringList names;
     ReadFileList(names, archive);
+    RecoverAbandonedRuns(dest);
     journal_ = std::make_unique<RollbackJournal>(dest, names);
 
     std::string log = JoinPath(dest, "install.log");
@@ -130,6 +131,13 @@ void Installer::Install() {
     RegisterUninstaller(dest);
     journal_->Discard();
   }
+}
+
+void Installer::RecoverAbandonedRuns(const std::string& dest) {
+  StringList roots{dest};
+  const std::string programs = GetProgramsFolder();
+  if (!programs.empty()) roots.push_back(JoinPath(programs, Item.Info.PGroup));
+  RollbackJournal::RecoverAbandoned(dest, roots);
 }
 
 void Installer::InstallFiles(const std::string& dest, const StringList& names, Stream& stream) {

@@ -72,6 +72,9 @@ class Installer : public Thread {
  private:
   void RefuseUnsafeNames() const;
   void Install();
+  // First of all: puts back what an earlier run into dest, whose process
+  // was killed, replaced, and deletes what it created.
+  void RecoverAbandonedRuns(const std::string& dest);
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
   void WriteFile(const std::string& target, Stream& stream);
   void CreateShortcuts(const std::string& dest);

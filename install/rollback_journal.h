@@ -11,13 +11,21 @@
 // name is chosen so that it is neither an existing entry of the destination
 // nor the first folder of any name the installation will write.
 //
+// From the first file moved aside on, the folder also holds the journal on
+// disk (journal_file.h): every path this run replaces or creates, written
+// before the change. A run that never reaches Restore or Discard (its
+// process killed, the power lost) is undone by RecoverAbandoned at the start
+// of the next installation into the same folder.
+//
 // Used by one thread, the installer's.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "install/journal_file.h"
 #include "sys/string_list.h"
 
 class RollbackJournal {
@@ -26,11 +34,23 @@ class RollbackJournal {
   // installation will write below it (the archive's names).
   RollbackJournal(std::string dest, const StringList& names);
 
+  // Undoes what runs that never ended left in backup folders of dest: in
+  // the reverse order of their journals, every file they created is deleted
+  // and every file they replaced is put back. Only paths inside one of
+  // roots (the destination and the program group's folder, the places an
+  // installation writes) and backups inside the folder itself are touched,
+  // since the journal is a file anyone who may write to dest could change.
+  // A folder whose journal is done is removed; one with a backup that
+  // could not go back stays with its journal, and Exception names the first
+  // such file as Restore does. Folders without a journal are left alone.
+  static void RecoverAbandoned(const std::string& dest, const StringList& roots);
+
   // To be called before the installation writes or replaces path. The first
   // time a path is named and a file stands there, the file is moved aside;
   // later calls for the same path (ASCII case and '/' against '\' aside)
   // do nothing, as whatever stands there then is this run's own. Raises
-  // Exception "Cannot move <path> aside to <backup>" when the move fails.
+  // Exception "Cannot move <path> aside to <backup>" when the move fails,
+  // or the journal file's own errors when it cannot be written.
   void KeepBeforeWrite(const std::string& path);
 
   // A path in the backup folder, free for a file that this run prepares
@@ -44,8 +64,9 @@ class RollbackJournal {
   // earlier content is.
   void Restore();
 
-  // After success: deletes the backups and the folder. Never raises; a
-  // backup that cannot be deleted stays in the hidden folder.
+  // After success: deletes the journal first (so that nothing is put back
+  // over the new installation), then the backups and the folder. Never
+  // raises; a backup that cannot be deleted stays in the hidden folder.
   void Discard();
 
   // The backup folder; "" until something needed it.
@@ -53,8 +74,10 @@ class RollbackJournal {
 
  private:
   const std::string& Folder();
+  void Record(JournalChange change, const std::string& path, const std::string& backup);
   std::string FreeNameInFolder(const std::string& name);
-  void RemoveScratchAndFolder();
+  void CloseAndRemoveJournal();
+  void RemoveScratchAndFolder(bool journal_done);
 
   struct Kept {
     std::string path;
@@ -67,5 +90,9 @@ class RollbackJournal {
   std::set<std::string> seen_;      // keys of every path named so far
   std::vector<Kept> kept_;
   std::vector<std::string> scratch_;
+  std::unique_ptr<JournalFileWriter> file_;
+  // Paths created before the journal file existed, written to it when it
+  // is made: until something is moved aside, a kill loses nothing.
+  std::vector<std::string> created_;
   int next_number_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "install/journal_file.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry.h"
 #include "install/uninstall_entry_backup.h"
@@ -51,6 +52,16 @@ void AddEntryValue(const std::string& group, const std::string& name, uint32_t t
   value.type = type;
   value.data = data;
   registry.WriteValue(name, value);
+}
+
+// The state with its folders left out: folders that a killed run made stay
+// behind, empty, after the run is undone.
+State FilesOf(const State& state) {
+  State files;
+  for (const auto& [name, value] : state) {
+    if (value != "<folder>") files[name] = value;
+  }
+  return files;
 }
 
 class RollbackTest : public InstallerTest {
@@ -192,6 +203,114 @@ TEST_F(RollbackTest, SuccessfulReinstallKeepsNoBackups) {
   EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
             "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
   EXPECT_EQ(UninstallValue(kGroup, "DisplayVersion"), "1.0");
+}
+
+// A re-install whose process is killed after any file has undone nothing;
+// the next installation into the folder begins by undoing it: the files it
+// replaced are back, the ones it created are gone.
+TEST_F(RollbackTest, ReinstallKilledAfterAnyFileIsUndoneByTheNextRun) {
+  const size_t file_count = SecondVersion().size();
+  for (size_t kill_at = 0; kill_at <= file_count + 1; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    Reset();
+    InstallFirstVersion();
+    const ArchiveFiles second = SecondVersion();
+    WriteArchive(second);
+    const State before = Now();
+    {
+      // The killed run, step by step as the installer takes them: the log,
+      // the files, the shortcuts. A journal dropped without Restore or
+      // Discard leaves the disk as a kill does.
+      StringList names;
+      for (const auto& [name, body] : second) names.push_back(name);
+      RollbackJournal journal(dest_, names);
+      auto write = [&](const std::string& path, const std::string& bytes) {
+        Env::Default().CreateDirectories(ExtractFilePath(path));
+        journal.KeepBeforeWrite(path);
+        FileStream out(path, FileMode::kCreate);
+        out.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+        out.Close();
+      };
+      write(JoinPath(dest_, "install.log"), "the killed run's log");
+      for (size_t i = 0; i < kill_at && i < file_count; ++i) {
+        write(JoinPath(dest_, second[i].first), second[i].second);
+      }
+      if (kill_at > file_count) {
+        for (const std::string& link : item_.LinkNames) {
+          write(JoinPath(JoinPath(programs_, kGroup), link + ".lnk"), "the killed run's link");
+        }
+      }
+    }
+    ASSERT_NE(FilesOf(Now()), FilesOf(before));
+
+    // Stopped at its first file, the next run leaves just what it found.
+    RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });
+    EXPECT_FALSE(next.failed) << next.message;
+    EXPECT_EQ(FilesOf(Now()), FilesOf(before));
+  }
+}
+
+// The journal lies in a folder that others may write to, so a planted one
+// must not make the installer delete or move anything outside the places
+// an installation writes, nor fetch a backup from elsewhere.
+TEST_F(RollbackTest, APlantedJournalTouchesNothingOutsideItsPlaces) {
+  const std::string victim = root_->Write("elsewhere/victim.txt", "keep me");
+  const std::string foreign = root_->Write("elsewhere/foreign.bak", "not a backup of ours");
+  const std::string inside = root_->Write("dest/app/readme.txt", "the user's readme");
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kCreated, victim, ""});
+    // The same file, reached by climbing out of the destination.
+    const std::string climbed = JoinPath(dest_, "..\\..\\elsewhere\\victim.txt");
+    ASSERT_EQ(Env::Default().FullPath(climbed), Env::Default().FullPath(victim));
+    journal.Append({JournalChange::kCreated, climbed, ""});
+    journal.Append({JournalChange::kReplaced, inside, foreign});
+    journal.Append({JournalChange::kReplaced, victim, JoinPath(folder, "1.bak")});
+  }
+  root_->Write("dest/app/.setup-backup/1.bak", "planted");
+  WriteArchive({{"a.txt", "a"}});
+
+  RunResult run = Run();
+
+  ASSERT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(victim), "keep me");
+  EXPECT_EQ(FileBytes(foreign), "not a backup of ours");
+  EXPECT_EQ(FileBytes(inside), "the user's readme");
+  // Unfinished, the folder stays as it was found.
+  EXPECT_EQ(root_->Read("dest/app/.setup-backup/1.bak"), "planted");
+  EXPECT_TRUE(root_->Exists("dest/app/.setup-backup/journal"));
+}
+
+// A put-back that fails is reported as the run's failure, and the journal
+// stays, so that a later run tries again.
+TEST_F(RollbackTest, AnAbandonedBackupThatCannotGoBackFailsTheRunAndStays) {
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  const std::string blocked = JoinPath(dest_, "blocked.txt");
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kReplaced, blocked, JoinPath(folder, "1.bak")});
+  }
+  root_->Write("dest/app/.setup-backup/1.bak", "earlier");
+  Env::Default().CreateDirectories(JoinPath(blocked, "in the way"));
+  WriteArchive({{"a.txt", "a"}});
+
+  RunResult run = Run();
+
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.message, "Cannot put back " + blocked + "; its earlier content is in " +
+                             JoinPath(folder, "1.bak"));
+  EXPECT_FALSE(root_->Exists("dest/app/a.txt"));
+  EXPECT_EQ(root_->Read("dest/app/.setup-backup/1.bak"), "earlier");
+
+  Env::Default().RemoveFolder(JoinPath(blocked, "in the way"));
+  Env::Default().RemoveFolder(blocked);
+  RunResult again = Run();
+  ASSERT_FALSE(again.failed) << again.message;
+  EXPECT_EQ(FileBytes(blocked), "earlier");
+  EXPECT_FALSE(Env::Default().DirectoryExists(folder));
 }
 
 // The backup folder keeps out of the way of a folder left by an earlier

@@ -1,0 +1,103 @@
+#include "install/journal_file.h"
+
+#include <cstdint>
+
+#include "platform/errors.h"
+
+namespace {
+
+const char kTag[] = "setup rollback journal 1\r\n";
+constexpr size_t kTagSize = sizeof kTag - 1;
+// Longer than any Windows path: a count above it is damage, not a name.
+constexpr uint32_t kMaxPathBytes = 65536;
+
+void AppendCounted(std::string& out, const std::string& text) {
+  const uint32_t count = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(count >> (8 * i) & 0xFF));
+  out += text;
+}
+
+// Reads a record's fields from bytes at pos; false at the end or at a torn
+// or damaged record.
+class RecordReader {
+ public:
+  explicit RecordReader(const std::string& bytes) : bytes_(bytes) {}
+
+  bool Next(JournalRecord* record) {
+    if (pos_ >= bytes_.size()) return false;
+    const char change = bytes_[pos_++];
+    if (change == static_cast<char>(JournalChange::kReplaced)) {
+      record->change = JournalChange::kReplaced;
+      return Counted(&record->path) && Counted(&record->backup);
+    }
+    if (change == static_cast<char>(JournalChange::kCreated)) {
+      record->change = JournalChange::kCreated;
+      record->backup.clear();
+      return Counted(&record->path);
+    }
+    return false;
+  }
+
+  void Skip(size_t count) { pos_ += count; }
+
+ private:
+  bool Counted(std::string* text) {
+    if (bytes_.size() - pos_ < 4) return false;
+    uint32_t count = 0;
+    for (int i = 0; i < 4; ++i) count |= uint32_t(uint8_t(bytes_[pos_ + i])) << (8 * i);
+    pos_ += 4;
+    if (count > kMaxPathBytes || bytes_.size() - pos_ < count) return false;
+    text->assign(bytes_, pos_, count);
+    pos_ += count;
+    return true;
+  }
+
+  const std::string& bytes_;
+  size_t pos_ = 0;
+};
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kOpenRead);
+  if (!file) return false;
+  char buffer[65536];
+  for (;;) {
+    const int64_t got = file->Read(buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes->append(buffer, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+JournalFileWriter::JournalFileWriter(const std::string& path)
+    : file_(Env::Default().OpenFile(path, FileMode::kCreate)) {
+  if (!file_) throw EFCreateError(path);
+  WriteAll(std::string(kTag, kTagSize));
+}
+
+void JournalFileWriter::Append(const JournalRecord& record) {
+  std::string bytes(1, static_cast<char>(record.change));
+  AppendCounted(bytes, record.path);
+  if (record.change == JournalChange::kReplaced) AppendCounted(bytes, record.backup);
+  WriteAll(bytes);
+}
+
+void JournalFileWriter::WriteAll(const std::string& bytes) {
+  if (file_->Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
+      static_cast<int64_t>(bytes.size())) {
+    throw EWriteError();
+  }
+}
+
+bool ReadJournalFile(const std::string& path, std::vector<JournalRecord>* records) {
+  records->clear();
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes) || bytes.compare(0, kTagSize, kTag, kTagSize) != 0) {
+    return false;
+  }
+  RecordReader reader(bytes);
+  reader.Skip(kTagSize);
+  for (JournalRecord record; reader.Next(&record);) records->push_back(record);
+  return true;
+}

@@ -1,0 +1,51 @@
+// The rollback journal on disk, kept in the backup folder while an
+// installation runs, so that the next installation into the same folder can
+// undo a run whose process never ended (killed, or the power lost).
+//
+// The file begins with a fixed tag. Each record is one letter, 'R' (a file
+// that stood at the path was moved aside to the backup) or 'N' (the path
+// was free and this run creates a file there), then the path and, for 'R',
+// the backup's path, each as a counted string. A record is written with one
+// write before the change it describes, so a killed run leaves at most a
+// torn last record, and that record's change was never begun.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+enum class JournalChange : char { kReplaced = 'R', kCreated = 'N' };
+
+struct JournalRecord {
+  JournalChange change;
+  std::string path;
+  std::string backup;  // empty for kCreated
+
+  bool operator==(const JournalRecord& other) const {
+    return change == other.change && path == other.path && backup == other.backup;
+  }
+};
+
+class JournalFileWriter {
+ public:
+  // Creates the file (replacing one of that name) and writes the tag.
+  // Raises EFCreateError "Cannot create file <path>", or EWriteError.
+  explicit JournalFileWriter(const std::string& path);
+
+  // Raises EWriteError "Stream write error" when the system takes fewer
+  // bytes; the change must then not be made.
+  void Append(const JournalRecord& record);
+
+ private:
+  void WriteAll(const std::string& bytes);
+
+  std::unique_ptr<RawFile> file_;
+};
+
+// The complete records of a journal file, in the order written. False (and
+// no records) when the file cannot be opened or does not begin with the tag,
+// so that a file of someone else's is never taken for a journal. A torn last
+// record, and anything after one, is dropped.
+bool ReadJournalFile(const std::string& path, std::vector<JournalRecord>* records);
