@@ -28,9 +28,10 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 # A command that stops the test under `set -e` names itself, so that no
-# failure is silent.
+# failure is silent. Only at the top level: inside a command substitution
+# a failure (or a pipe closed early) is the business of the command using it.
 set -E
-trap 'echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
+trap 'e2e_status=$?; [ "$BASH_SUBSHELL" != 0 ] || echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \"$BASH_COMMAND\" ended with status $e2e_status" >&2' ERR
 
 fail() {
   echo "FAIL: $*" >&2

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A re-install whose process dies in the middle (here every Wine process is
+# killed, as a power cut would end them) leaves the earlier installation
+# half replaced, with the replaced files in a hidden backup folder beside
+# their journal. The next installation into the folder undoes it before it
+# begins: cancelled at once, it leaves the earlier installation byte for
+# byte as it was, and no backup folder.
+source "$(dirname "$0")/lib.sh"
+setup_wine
+medium=$E2E_WORK/medium
+mkdir -p "$medium"
+cp "$SETUP_EXE" "$medium/setup.exe"
+mkpkg=$(find_mkpkg)
+pack() {  # VERSION PKG: many small files, so that the kill lands among them
+  rm -rf "$E2E_WORK/app"; mkdir -p "$E2E_WORK/app/sub"
+  head -c $((2000 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$E2E_WORK/app/file"
+  echo "version $1" > "$E2E_WORK/app/sub/version.txt"
+  "$mkpkg" pack "$E2E_WORK/app" "$2" >/dev/null
+}
+pack 1 "$medium/app.pkg"
+sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+printf '[data]\r\narc=app.pkg\r\ndest=C:\\App\r\npgroup=App\r\n[links]\r\ncount=1\r\ndata1=sub\\version.txt\r\nname1=Version\r\n' > "$medium/app.ini"
+run_setup "$medium/setup.exe" /quiet
+[ "$SETUP_STATUS" = 0 ] || fail "first install: status $SETUP_STATUS"
+
+dest=$(c_drive 'C:\App')
+group=$(programs_dir)/App
+state() {
+  (cd "$dest" && find . | sort && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  (cd "$group" && find . | sort && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  "$WINE" reg query "$UNINSTALL_KEY\\App" | tr -d '\r' | sed 1d
+}
+before=$(state)
+
+pack 2 "$medium/app.pkg"
+start_installing "$medium/setup.exe"
+wait_control Gauge1 'visible' 10
+sleep 1
+wineserver -k
+wait "$SETUP_PID" || true
+backup=$(find "$dest" -maxdepth 1 -type d -name '.setup-backup*')
+[ -n "$backup" ] && [ -f "$backup/journal" ] || fail "the killed run left no journal: $(ls -A "$dest" | head)"
+[ "$(state)" != "$before" ] || fail "the kill came before the run changed anything"
+
+start_installing "$medium/setup.exe"
+wait_control Gauge1 'visible' 10
+drv press Button2
+expect_status 1602 120  # cancelled
+after=$(state)
+[ "$after" = "$before" ] || fail "not the earlier installation: $(diff <(echo "$before") <(echo "$after") | head -20)"
+echo PASS
