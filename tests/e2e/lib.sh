@@ -99,13 +99,26 @@ find_mkpkg() {
   echo "$build/bin/mkpkg"
 }
 
+# bare_medium DIR: a medium folder that holds only setup.exe so far.
+bare_medium() {
+  mkdir -p "$1"
+  cp "$SETUP_EXE" "$1/setup.exe"
+}
+
+# many_small_files DIR COUNT: COUNT files of 4 random KiB, file0000 on, so
+# that an installation lasts long enough for a Cancel or a kill to land
+# among them (each file costs a create).
+many_small_files() {
+  mkdir -p "$1"
+  head -c $(($2 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$1/file"
+}
+
 # make_medium DIR: setup.exe, setup.ini, the application INI files, their
 # archives packed from samples/ and a logo made on the spot.
 make_medium() {
   local medium=$1 mkpkg
   mkpkg=$(find_mkpkg)
-  mkdir -p "$medium"
-  cp "$SETUP_EXE" "$medium/setup.exe"
+  bare_medium "$medium"
   cp "$SOURCE_DIR"/samples/*.ini "$medium/"
   "$mkpkg" pack "$SOURCE_DIR/samples/sampletools" "$medium/sampletools.pkg" >/dev/null
   "$mkpkg" pack "$SOURCE_DIR/samples/demoviewer" "$medium/demoviewer.pkg" >/dev/null

@@ -5,8 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
-mkdir -p "$medium"
-cp "$SETUP_EXE" "$medium/setup.exe"
+bare_medium "$medium"
 cp "$SOURCE_DIR/samples/setup.ini" "$medium/"
 printf '[data]\r\narc=none.pkg\r\ndest=C:\\Bad\r\npgroup=Bad\r\n[links]\r\ncount=ten\r\n' > "$medium/sampletools.ini"
 

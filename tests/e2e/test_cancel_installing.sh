@@ -5,11 +5,10 @@
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
-mkdir -p "$medium" "$E2E_WORK/big"
-cp "$SETUP_EXE" "$medium/setup.exe"
+bare_medium "$medium"
 # Enough files that the installation is still running when Cancel arrives
-# (the stop request is read between files; each file costs a create).
-head -c $((6000 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$E2E_WORK/big/file"
+# (the stop request is read between files).
+many_small_files "$E2E_WORK/big" 6000
 "$(find_mkpkg)" pack "$E2E_WORK/big" "$medium/big.pkg" >/dev/null
 printf '[locale]\r\n1=Next\r\n2=Cancel\r\n[general]\r\napps=big\r\n' > "$medium/setup.ini"
 printf '[data]\r\narc=big.pkg\r\ndest=C:\\Big\r\npgroup=Big\r\n[links]\r\ncount=1\r\ndata1=file0001\r\nname1=First\r\n' > "$medium/big.ini"

@@ -22,8 +22,8 @@ free=$(( $(stat -f -c '%a * %S' "$disk") ))
 body=$(( (free - exe_size / 2 - 65536) / page * page ))
 [ "$body" -gt 0 ] || fail "the disk is too small for the test"
 medium=$E2E_WORK/medium
-mkdir -p "$medium" "$E2E_WORK/app"
-cp "$SETUP_EXE" "$medium/setup.exe"
+bare_medium "$medium"
+mkdir -p "$E2E_WORK/app"
 head -c "$body" /dev/urandom > "$E2E_WORK/app/data.bin"
 "$(find_mkpkg)" pack "$E2E_WORK/app" "$medium/app.pkg" >/dev/null
 sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"

@@ -8,12 +8,12 @@
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
-mkdir -p "$medium"
-cp "$SETUP_EXE" "$medium/setup.exe"
+bare_medium "$medium"
 mkpkg=$(find_mkpkg)
 pack() {  # VERSION PKG: many small files, so that the kill lands among them
-  rm -rf "$E2E_WORK/app"; mkdir -p "$E2E_WORK/app/sub"
-  head -c $((2000 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$E2E_WORK/app/file"
+  rm -rf "$E2E_WORK/app"
+  many_small_files "$E2E_WORK/app" 2000
+  mkdir -p "$E2E_WORK/app/sub"
   echo "version $1" > "$E2E_WORK/app/sub/version.txt"
   "$mkpkg" pack "$E2E_WORK/app" "$2" >/dev/null
 }

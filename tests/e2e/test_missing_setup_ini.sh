@@ -4,8 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
-mkdir -p "$medium"
-cp "$SETUP_EXE" "$medium/setup.exe"
+bare_medium "$medium"
 
 start_setup "$medium/setup.exe"
 drv form-wait 30 || fail "the wizard did not show"

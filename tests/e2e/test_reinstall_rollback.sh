@@ -8,13 +8,13 @@
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
-mkdir -p "$medium"
-cp "$SETUP_EXE" "$medium/setup.exe"
+bare_medium "$medium"
 mkpkg=$(find_mkpkg)
 # Many small files, so that Cancel lands while files are still written.
 pack() {  # VERSION PKG
-  rm -rf "$E2E_WORK/big"; mkdir -p "$E2E_WORK/big/sub"
-  head -c $((4000 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$E2E_WORK/big/file"
+  rm -rf "$E2E_WORK/big"
+  many_small_files "$E2E_WORK/big" 4000
+  mkdir -p "$E2E_WORK/big/sub"
   echo "version $1" > "$E2E_WORK/big/sub/version.txt"
   # The second version also names a file that the user made meanwhile.
   [ "$1" = 1 ] || echo "theirs" > "$E2E_WORK/big/notes.txt"
