@@ -34,11 +34,16 @@ before=$(state)
 
 pack 2 "$medium/app.pkg"
 start_installing "$medium/setup.exe"
-wait_control Gauge1 'visible' 10
-sleep 1
+# The kill comes as soon as the run has moved a few dozen files aside, long
+# before its end on any machine.
+backup=
+for _ in $(seq 400); do
+  backup=$(find "$dest" -maxdepth 1 -type d -name '.setup-backup*')
+  [ -n "$backup" ] && [ "$(find "$backup" -name '*.bak' | wc -l)" -gt 50 ] && break
+  sleep 0.05
+done
 wineserver -k
 wait "$SETUP_PID" || true
-backup=$(find "$dest" -maxdepth 1 -type d -name '.setup-backup*')
 [ -n "$backup" ] && [ -f "$backup/journal" ] || fail "the killed run left no journal: $(ls -A "$dest" | head)"
 [ "$(state)" != "$before" ] || fail "the kill came before the run changed anything"
 
