@@ -45,7 +45,8 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   exec 3>&-
-  for _ in $(seq 50); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
+  [ -s "$E2E_WORK/display" ] || fail "Xvfb did not start within 10 s"
   export DISPLAY=":$(cat "$E2E_WORK/display")"
 }
 
