@@ -1,6 +1,7 @@
 #include "install/rollback_journal.h"
 
 #include <cctype>
+#include <set>
 
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -31,11 +32,19 @@ bool IsBackupFolderName(const std::string& name) {
   return true;
 }
 
-// Undoes one abandoned folder's journal, last change first. True when every
-// replaced file is back (or its backup is gone, as after a Restore that was
-// cut short); otherwise the first failure is noted.
-bool UndoJournal(const std::string& folder, const std::vector<JournalRecord>& records,
-                 const StringList& full_roots, std::string* first_failure) {
+// What replaying one journal left: backups that stay in the folder, and
+// whether a put-back failed.
+struct Replay {
+  std::set<std::string> kept_backups;  // keys of backups that stay
+  bool failed = false;
+};
+
+// Undoes one abandoned folder's journal, last change first. A record
+// outside the roots, or whose backup lies outside the folder, is passed
+// over and its backup stays; a backup that is gone was put back already
+// (by a Restore that was cut short, or an earlier replay).
+Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>& records,
+                     const StringList& full_roots, std::string* first_failure) {
   Env& env = Env::Default();
   const std::string full_folder = env.FullPath(folder);
   auto in_roots = [&](const std::string& path) {
@@ -45,43 +54,45 @@ bool UndoJournal(const std::string& folder, const std::vector<JournalRecord>& re
     }
     return false;
   };
-  bool done = true;
+  Replay replay;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    if (!in_roots(it->path)) {
-      if (it->change == JournalChange::kReplaced) done = false;  // its backup stays
-      continue;
-    }
+    const bool ours = in_roots(it->path);
     if (it->change == JournalChange::kCreated) {
-      env.RemoveFile(it->path);
+      if (ours) env.RemoveFile(it->path);
       continue;
     }
-    if (!IsPathInside(env.FullPath(it->backup), full_folder)) {
-      done = false;
+    if (!ours || !IsPathInside(env.FullPath(it->backup), full_folder)) {
+      replay.kept_backups.insert(PathKey(env.FullPath(it->backup)));
       continue;
     }
     if (!env.FileExists(it->backup)) continue;
     env.RemoveFile(it->path);
     env.CreateDirectories(ExtractFilePath(it->path));
     if (!env.MoveFileTo(it->backup, it->path)) {
-      done = false;
+      replay.failed = true;
+      replay.kept_backups.insert(PathKey(env.FullPath(it->backup)));
       if (first_failure->empty()) {
         *first_failure =
             "Cannot put back " + it->path + "; its earlier content is in " + it->backup;
       }
     }
   }
-  return done;
+  return replay;
 }
 
-// Deletes the journal first, then the rest of the folder's files, then the
-// folder.
-void RemoveBackupFolder(const std::string& folder) {
+// After a replay: the journal goes first, so that it is never replayed over
+// a later installation, then every other file of the folder but the kept
+// backups, then the folder if that leaves it empty.
+void CleanUpAfterReplay(const std::string& folder, const std::set<std::string>& kept_backups) {
   Env& env = Env::Default();
   env.RemoveFile(JoinPath(folder, kJournalName));
   std::vector<DirEntry> entries;
   env.ListDirectory(folder, &entries);
   for (const DirEntry& entry : entries) {
-    if (!entry.is_directory) env.RemoveFile(JoinPath(folder, entry.name));
+    const std::string path = JoinPath(folder, entry.name);
+    if (!entry.is_directory && !kept_backups.count(PathKey(env.FullPath(path)))) {
+      env.RemoveFile(path);
+    }
   }
   env.RemoveFolder(folder);
 }
@@ -105,7 +116,10 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
     const std::string folder = JoinPath(dest, entry.name);
     std::vector<JournalRecord> records;
     if (!ReadJournalFile(JoinPath(folder, kJournalName), &records)) continue;
-    if (UndoJournal(folder, records, full_roots, &first_failure)) RemoveBackupFolder(folder);
+    const Replay replay = ReplayJournal(folder, records, full_roots, &first_failure);
+    // With a failed put-back the run stops before it writes anything, so
+    // the journal can stay and be replayed by the next one.
+    if (!replay.failed) CleanUpAfterReplay(folder, replay.kept_backups);
   }
   if (!first_failure.empty()) throw Exception(first_failure);
 }

@@ -39,10 +39,13 @@ class RollbackJournal {
   // and every file they replaced is put back. Only paths inside one of
   // roots (the destination and the program group's folder, the places an
   // installation writes) and backups inside the folder itself are touched,
-  // since the journal is a file anyone who may write to dest could change.
-  // A folder whose journal is done is removed; one with a backup that
-  // could not go back stays with its journal, and Exception names the first
-  // such file as Restore does. Folders without a journal are left alone.
+  // since the journal is a file anyone who may write to dest could change;
+  // the backup of a record passed over stays in the folder. A replayed
+  // journal is deleted, with the rest of the folder's files and the folder
+  // if nothing stays in it, so it is never replayed over a later
+  // installation. When a backup cannot go back, its folder and journal
+  // stay as they are for the next run, and Exception names the first such
+  // file as Restore does. Folders without a journal are left alone.
   static void RecoverAbandoned(const std::string& dest, const StringList& roots);
 
   // To be called before the installation writes or replaces path. The first

@@ -278,9 +278,37 @@ TEST_F(RollbackTest, APlantedJournalTouchesNothingOutsideItsPlaces) {
   EXPECT_EQ(FileBytes(victim), "keep me");
   EXPECT_EQ(FileBytes(foreign), "not a backup of ours");
   EXPECT_EQ(FileBytes(inside), "the user's readme");
-  // Unfinished, the folder stays as it was found.
+  // The backup of a record passed over stays; the journal is used up, so
+  // later runs do not replay it over what they installed.
   EXPECT_EQ(root_->Read("dest/app/.setup-backup/1.bak"), "planted");
-  EXPECT_TRUE(root_->Exists("dest/app/.setup-backup/journal"));
+  EXPECT_FALSE(root_->Exists("dest/app/.setup-backup/journal"));
+}
+
+// A shortcut kept under another group (a killed version whose group was
+// renamed since) is passed over; the rest is undone, the journal used up,
+// and a later installation into the folder is not touched by it again.
+TEST_F(RollbackTest, AReplayIsDoneOnceEvenWhenSomethingIsPassedOver) {
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  const std::string old_link = root_->Write("programs/Old Group/Tool.lnk", "the killed run's link");
+  const std::string made = JoinPath(dest_, "made.txt");
+  root_->Write("dest/app/made.txt", "the killed run's file");
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kCreated, made, ""});
+    journal.Append({JournalChange::kReplaced, old_link, JoinPath(folder, "1.bak")});
+  }
+  root_->Write("dest/app/.setup-backup/1.bak", "the earlier link");
+  WriteArchive({{"made.txt", "this run's file"}});
+
+  ASSERT_FALSE(Run().failed);
+  EXPECT_EQ(FileBytes(made), "this run's file");
+  EXPECT_EQ(FileBytes(old_link), "the killed run's link");
+  EXPECT_EQ(root_->Read("dest/app/.setup-backup/1.bak"), "the earlier link");
+
+  WriteArchive({{"other.txt", "another run"}});
+  ASSERT_FALSE(Run().failed);
+  EXPECT_EQ(FileBytes(made), "this run's file");
 }
 
 // A put-back that fails is reported as the run's failure, and the journal
