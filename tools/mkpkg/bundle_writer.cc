@@ -11,6 +11,7 @@
 #include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
+#include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
 
 namespace {
@@ -37,18 +38,6 @@ void CheckProgram(const std::string& program) {
   }
 }
 
-class Remover {
- public:
-  explicit Remover(std::string path) : path_(std::move(path)) {}
-  ~Remover() {
-    if (!kept_) Env::Default().RemoveFile(path_);
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  bool kept_ = false;
-};
 
 }  // namespace
 
@@ -76,7 +65,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     if (!IsSetupExe(name)) names.push_back(name);
   }
 
-  Remover guard(out_exe);
+  OutputGuard guard(out_exe);
   FileStream out(out_exe, FileMode::kCreate);
   {
     FileStream in(program, FileMode::kOpenRead);

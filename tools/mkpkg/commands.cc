@@ -16,6 +16,7 @@
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_builder.h"
 #include "tools/mkpkg/medium_check.h"
+#include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
 #include "tools/mkpkg/progress_bar.h"
 #include "tools/mkpkg/rle_encoder.h"
@@ -40,20 +41,6 @@ struct Verb {
   const char* option = nullptr;  // the one option the verb takes, "--name VALUE"
 };
 
-// Removes a half-written output when the work behind it failed, so that no
-// truncated file is mistaken for a good one.
-class OutputGuard {
- public:
-  explicit OutputGuard(std::string path) : path_(std::move(path)) {}
-  ~OutputGuard() {
-    if (!kept_) Env::Default().RemoveFile(path_);
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  bool kept_ = false;
-};
 
 std::unique_ptr<RLEdecodeFilter> OpenArchive(const std::string& path) {
   return std::make_unique<RLEdecodeFilter>(std::make_unique<FileStream>(path, FileMode::kOpenRead));
