@@ -22,10 +22,9 @@ void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.Info.Dest = IniString(ini, "data", "dest");
   item.Info.PGroup = IniString(ini, "data", "pgroup");
   // Optional: without these keys the entry is what it always was.
-  item.Details.Version = ini.ReadString("data", "version", "");
-  item.Details.Publisher = ini.ReadString("data", "publisher", "");
-  item.Details.Url = ini.ReadString("data", "url", "");
-  item.Details.Icon = ini.ReadString("data", "icon", "");
+  for (const AppDetailKey& k : kAppDetailKeys) item.Details.*k.field = ini.ReadString("data", k.key, "");
+  item.Record.Size = ini.ReadString("data", kArchiveSizeKey, "");
+  item.Record.Crc = ini.ReadString("data", kArchiveCrcKey, "");
   item.LinkCount = ReadLinkCount(ini);
   item.LinkTargets.clear();
   item.LinkNames.clear();

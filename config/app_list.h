@@ -25,6 +25,30 @@ struct AppDetails {
   std::string Icon;       // [data] icon:      DisplayIcon, relative to the destination
 };
 
+// The optional [data] keys behind AppDetails, in the order they are written.
+// Readers and writers of application INI files (the catalogue, mkpkg's
+// description and medium) all go through this table, so a key added here is
+// read, sayable in a description and written to a medium at once.
+struct AppDetailKey {
+  const char* key;
+  std::string AppDetails::*field;
+};
+inline constexpr AppDetailKey kAppDetailKeys[] = {{"version", &AppDetails::Version},
+                                                  {"publisher", &AppDetails::Publisher},
+                                                  {"url", &AppDetails::Url},
+                                                  {"icon", &AppDetails::Icon}};
+
+// What `mkpkg medium` recorded about the archive it wrote, from the
+// optional [data] keys "arcsize" (its length in bytes, decimal) and
+// "arccrc" (the CRC-64 of all its bytes, 16 hexadecimal digits). Empty when
+// the key is missing: media made before the record install as before.
+struct ArchiveRecord {
+  std::string Size;
+  std::string Crc;
+};
+inline constexpr char kArchiveSizeKey[] = "arcsize";
+inline constexpr char kArchiveCrcKey[] = "arccrc";
+
 // One installable application.
 struct AppItem {
   // More shortcuts than any real application has; a larger [links] count is
@@ -32,6 +56,7 @@ struct AppItem {
   static constexpr int32_t kMaxLinks = 1000;
   DataPost Info;
   AppDetails Details;
+  ArchiveRecord Record;
   int32_t LinkCount = 0;   // as read, also when 0 or negative
   StringList LinkTargets;  // relative to the destination folder
   StringList LinkNames;    // relative to the program group, without ".lnk"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "install/archive_checksum.h"
+#include "install/archive_record.h"
 #include "install/install_log.h"
 #include "install/package_archive.h"
 #include "install/uninstall_entry.h"
@@ -104,7 +105,10 @@ void Installer::RefuseUnsafeNames() const {
 void Installer::Install() {
   const std::string dest = Item.Info.Dest;
   const std::string archive_path = JoinPath(program_dir_, Item.Info.Arc);
-  // A damaged archive is refused here, before anything is written.
+  // A damaged archive is refused here, before anything is written: by the
+  // medium's record of it (which also sees a cut or zeroed end), then by
+  // the checksum packet the archive carries.
+  VerifyArchiveRecord(archive_path, Item.Record);
   VerifyArchiveChecksum(archive_path);
   {
     RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "install/archive_record.h"
 #include "platform/env.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -100,7 +101,7 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
          d.Write(Native("m\\tools.pkg"), bytes);
        },
        [](const TestDir& d) {
-         return "tools.ini: [data] arc: the archive " + JoinPath(d.path() + "m", "tools.pkg") +
+         return "tools.ini: [data] arc: the archive " + d.path() + Native("m\\tools.pkg") +
                 " is damaged\n";
        }},
       {"unsafe program group", edit("m\\tools.ini", "pgroup=Tools", "pgroup=..\\Startup"),
@@ -182,13 +183,19 @@ TEST(MkpkgMedium, BuildsAMediumThatChecksAndInstallsItsFiles) {
       dir.Read(Native("out\\setup.ini")),
       "[locale]\r\n1=Next\r\n2=Cancel\r\n3=Finish\r\n4=Choose:\r\n5=Installing %\r\n"
       "6=Done.\r\n8=Group %\r\n9=Folder...\r\n\r\n[general]\r\napps=tools, \"my viewer\"\r\n");
+  // Each archive's length and CRC-64 are recorded beside it.
+  auto record = [&](const char* name) {
+    ArchiveRecord r = RecordArchive(dir.path() + Native(name));
+    return "arcsize=" + r.Size + "\r\narccrc=" + r.Crc + "\r\n";
+  };
   EXPECT_EQ(dir.Read(Native("out\\tools.ini")),
-            "[data]\r\narc=tools.pkg\r\ndest=C:\\Program Files\\Tools\r\npgroup=Tools\r\n\r\n"
-            "[links]\r\ncount=2\r\ndata1=readme.txt\r\nname1=Read me\r\n"
-            "data2=docs/guide.txt\r\nname2=Guide\r\n");
+            "[data]\r\narc=tools.pkg\r\ndest=C:\\Program Files\\Tools\r\npgroup=Tools\r\n" +
+                record("out\\tools.pkg") +
+                "\r\n[links]\r\ncount=2\r\ndata1=readme.txt\r\nname1=Read me\r\n"
+                "data2=docs/guide.txt\r\nname2=Guide\r\n");
   EXPECT_EQ(dir.Read(Native("out\\my viewer.ini")),
-            "[data]\r\narc=viewer.pkg\r\ndest=C:\\Viewer\r\npgroup=My, Viewer\r\n\r\n"
-            "[links]\r\ncount=0\r\n");
+            "[data]\r\narc=viewer.pkg\r\ndest=C:\\Viewer\r\npgroup=My, Viewer\r\n" +
+                record("out\\viewer.pkg") + "\r\n[links]\r\ncount=0\r\n");
   ASSERT_EQ(Mkpkg({"extract", JoinPath(out, "tools.pkg"), dir.path() + "x"}).status, kExitOk);
   EXPECT_EQ(dir.Read(Native("x\\docs\\guide.txt")), "guide");
   EXPECT_EQ(Mkpkg({"verify", JoinPath(out, "viewer.pkg")}).out,

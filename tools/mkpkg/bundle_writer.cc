@@ -7,10 +7,12 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/host_files.h"
 #include "platform/names.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
+#include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
 
@@ -42,11 +44,12 @@ void CheckProgram(const std::string& program) {
 }  // namespace
 
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe) {
+                 const std::string& setup_exe, int code_page) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
-  std::vector<MediumProblem> problems = CheckMedium(medium_dir);
+  RefuseOutputInside(out_exe, medium_dir, "the medium");
+  std::vector<MediumProblem> problems = CheckMedium(medium_dir, code_page);
   problems.erase(std::remove_if(problems.begin(), problems.end(),
                                 [&](const MediumProblem& p) {
                                   return !setup_exe.empty() && p.file == "setup.exe";
@@ -58,22 +61,24 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     for (const MediumProblem& p : problems) text += "\n  " + p.Line();
     throw Exception(text);
   }
-  const std::string program = setup_exe.empty() ? JoinPath(medium_dir, "setup.exe") : setup_exe;
+  const std::string program =
+      setup_exe.empty() ? HostSpelling(JoinPath(medium_dir, "setup.exe")) : setup_exe;
+  OutputGuard guard(out_exe, {program});
   CheckProgram(program);
   std::vector<std::string> names;
   for (const std::string& name : ListTree(medium_dir)) {
     if (!IsSetupExe(name)) names.push_back(name);
   }
+  const std::vector<std::string> stored = EncodeNames(names, code_page, medium_dir);
 
-  OutputGuard guard(out_exe);
-  FileStream out(out_exe, FileMode::kCreate);
+  FileStream out(guard.scratch(), FileMode::kCreate);
   {
     FileStream in(program, FileMode::kOpenRead);
     out.CopyFrom(in, in.Size());
   }
   const int64_t offset = out.Position();
   HashingStream payload(out);
-  WritePackage(medium_dir, names, payload);
+  WritePackage(medium_dir, names, payload, nullptr, &stored);
   const int64_t length = payload.written();
   const Crc64::Digest digest = payload.Finish();
   // The file ends on a multiple of 8, where signing puts the certificate
@@ -83,5 +88,5 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   trailer += BundleTrailer(offset, length, std::string(digest.begin(), digest.end()));
   out.WriteBuffer(trailer.data(), static_cast<int32_t>(trailer.size()));
   out.Close();
-  guard.Keep();
+  guard.Commit();
 }

@@ -9,7 +9,9 @@
 // (setup_exe, or the medium's setup.exe), the medium's other files as one
 // sealed archive, padding and the trailer. Refuses a program that is not a
 // Windows program, that already carries a medium, or that is signed (sign
-// the bundle instead). Raises Exception naming the problems; a half-written
-// out_exe is removed.
+// the bundle instead), and an out_exe that is the program or lies inside
+// medium_dir. Names are stored in code_page. Raises Exception naming the
+// problems; out_exe is written under a scratch name and replaced only once
+// complete.
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe);
+                 const std::string& setup_exe, int code_page);

@@ -10,12 +10,14 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/host_files.h"
 #include "stream/stream_rle.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bundle_writer.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_builder.h"
 #include "tools/mkpkg/medium_check.h"
+#include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
 #include "tools/mkpkg/progress_bar.h"
@@ -27,19 +29,42 @@ constexpr int32_t kChunk = 1 << 20;
 
 struct Context {
   const std::vector<std::string>& operands;
-  std::string option;  // the value of the verb's option, "" when not given
+  std::map<std::string, std::string> options;  // by name ("--setup"), as given
   std::ostream& out;
   std::ostream& err;
   bool show_progress;
+
+  // The option's value, "" when it was not given.
+  std::string Option(const std::string& name) const {
+    auto found = options.find(name);
+    return found == options.end() ? "" : found->second;
+  }
+  int CodePage() const { return ParseCodePage(Option("--codepage")); }
 };
+
+// The options verbs take, each "--name VALUE", as the usage shows them.
+constexpr const char* kSetupOption = "--setup PATH";
+constexpr const char* kCodePageOption = "--codepage N";
 
 struct Verb {
   const char* operands;  // for the usage line
   size_t operand_count;
   const char* help;
   std::function<void(Context&)> run;
-  const char* option = nullptr;  // the one option the verb takes, "--name VALUE"
+  std::vector<const char*> options = {};  // "--name VALUE", in usage order
 };
+
+std::string OptionName(const char* option) {
+  std::string text = option;
+  return text.substr(0, text.find(' '));
+}
+
+// "[--setup PATH] [--codepage N] DESCRIPTION OUT_DIR"
+std::string Synopsis(const Verb& verb) {
+  std::string text;
+  for (const char* option : verb.options) text += std::string("[") + option + "] ";
+  return text + verb.operands;
+}
 
 
 std::unique_ptr<RLEdecodeFilter> OpenArchive(const std::string& path) {
@@ -57,23 +82,33 @@ class NullStream : public Stream {
 void Pack(Context& c) {
   const std::string& root = c.operands[0];
   const std::string& archive = c.operands[1];
+  RefuseOutputInside(archive, root, "the folder it packs");
   std::vector<std::string> names = ListTree(root);
+  const std::vector<std::string> stored = EncodeNames(names, c.CodePage(), root);
   ProgressBar bar(c.err, c.show_progress, "packing");
   OutputGuard guard(archive);
-  FileStream coded(archive, FileMode::kCreate);
-  WritePackage(root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); });
+  FileStream coded(guard.scratch(), FileMode::kCreate);
+  WritePackage(
+      root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); }, &stored);
   coded.Close();
-  guard.Keep();
+  guard.Commit();
+}
+
+// A stored name as the publisher's machine spells it.
+std::string HostName(const std::string& stored, int cp) {
+  return Decode(stored, cp, "the stored name \"" + stored + "\"");
 }
 
 void List(Context& c) {
+  const int cp = c.CodePage();
   auto archive = OpenArchive(c.operands[0]);
   StringList names;
   ReadFileList(names, *archive);
-  for (const std::string& name : names) c.out << name << "\n";
+  for (const std::string& name : names) c.out << HostName(name, cp) << "\n";
 }
 
 void Extract(Context& c) {
+  const int cp = c.CodePage();
   // As the installer does: a damaged archive writes nothing.
   VerifyArchiveChecksum(c.operands[0]);
   auto archive = OpenArchive(c.operands[0]);
@@ -81,12 +116,18 @@ void Extract(Context& c) {
   StringList names;
   // Every name is checked here, before the first file is written.
   ReadFileList(names, *archive);
+  for (std::string& name : names) name = HostName(name, cp);
   if (!ForceDirectories(dest)) throw Exception("Unable to create directory " + dest);
   ProgressBar bar(c.err, c.show_progress, "extracting");
   for (size_t k = 0; k < names.size(); ++k) {
-    std::string path = JoinPath(dest, names[k]);
+    const std::string joined = JoinPath(dest, names[k]);
+    const std::string path = HostSpelling(joined);
+    if (SameFile(path, c.operands[0])) {
+      throw Exception("the archive holds " + names[k] + ", which would overwrite the archive " +
+                      "itself; extract it elsewhere");
+    }
     try {
-      ForceDirectories(ExtractFilePath(path));
+      ForceDirectories(ExtractFilePath(joined));
       FileStream file(path, FileMode::kCreate);
       ReadBody(*archive, file);
       file.Close();
@@ -132,8 +173,8 @@ void Encode(Context& c) {
   FileStream in(c.operands[0], FileMode::kOpenRead);
   int64_t total = in.Size();
   ProgressBar bar(c.err, c.show_progress, "encoding");
-  OutputGuard guard(c.operands[1]);
-  FileStream out(c.operands[1], FileMode::kCreate);
+  OutputGuard guard(c.operands[1], {c.operands[0]});
+  FileStream out(guard.scratch(), FileMode::kCreate);
   RleEncodeStream encoder(out);
   std::vector<char> buffer(kChunk);
   int64_t done = 0;
@@ -144,30 +185,30 @@ void Encode(Context& c) {
   }
   encoder.Finish();
   out.Close();
-  guard.Keep();
+  guard.Commit();
 }
 
-void Decode(Context& c) {
+void DecodeFile(Context& c) {
+  OutputGuard guard(c.operands[1], {c.operands[0]});
   auto source = std::make_unique<FileStream>(c.operands[0], FileMode::kOpenRead);
   FileStream* coded = source.get();
   int64_t total = coded->Size();
   RLEdecodeFilter filter(std::move(source));
   ProgressBar bar(c.err, c.show_progress, "decoding");
-  OutputGuard guard(c.operands[1]);
-  FileStream out(c.operands[1], FileMode::kCreate);
+  FileStream out(guard.scratch(), FileMode::kCreate);
   std::vector<char> buffer(kChunk);
   for (int32_t n; (n = filter.Read(buffer.data(), kChunk)) > 0;) {
     out.WriteBuffer(buffer.data(), n);
     bar.Update(coded->Position(), total);
   }
   out.Close();
-  guard.Keep();
+  guard.Commit();
 }
 
 void Check(Context& c) {
   const std::string& dir = c.operands[0];
   if (!Env::Default().DirectoryExists(dir)) throw Exception("Folder not found: " + dir);
-  std::vector<MediumProblem> problems = CheckMedium(dir);
+  std::vector<MediumProblem> problems = CheckMedium(dir, c.CodePage());
   for (const MediumProblem& p : problems) c.out << p.Line() << "\n";
   if (!problems.empty()) {
     throw Exception(std::to_string(problems.size()) + " problem" +
@@ -177,12 +218,17 @@ void Check(Context& c) {
 }
 
 void Medium(Context& c) {
-  BuildMedium(c.operands[0], c.operands[1], c.option);
+  MediumOptions options;
+  options.setup_exe = c.Option("--setup");
+  options.code_page = c.CodePage();
+  std::vector<std::string> warnings;
+  BuildMedium(c.operands[0], c.operands[1], options, &warnings);
+  for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
   c.out << "medium written to " << c.operands[1] << "\n";
 }
 
 void Bundle(Context& c) {
-  WriteBundle(c.operands[0], c.operands[1], c.option);
+  WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage());
   c.out << "bundle written to " << c.operands[1] << "\n";
 }
 
@@ -192,17 +238,22 @@ const std::map<std::string, Verb>& Verbs() {
        {"SRC_DIR ARCHIVE", 2,
         "Packs every file below SRC_DIR into ARCHIVE, run-length coded. Names are\n"
         "stored relative to SRC_DIR with '\\' between folders, sorted by their bytes.\n"
-        "Empty folders are not stored. Names the installer would refuse are refused.\n",
-        Pack}},
+        "Empty folders are not stored. Names the installer would refuse are refused.\n"
+        "Names are stored in code page N (--codepage, default 1252), the one setup\n"
+        "reads them in; a name that code page cannot hold is refused.\n",
+        Pack, {kCodePageOption}}},
       {"list",
-       {"ARCHIVE", 1, "Prints the file names stored in ARCHIVE, one per line, in archive order.\n",
-        List}},
+       {"ARCHIVE", 1,
+        "Prints the file names stored in ARCHIVE, one per line, in archive order,\n"
+        "read in code page N (--codepage, default 1252).\n",
+        List, {kCodePageOption}}},
       {"extract",
        {"ARCHIVE DEST_DIR", 2,
         "Writes every file of ARCHIVE below DEST_DIR, creating folders as needed and\n"
         "replacing existing files. An archive with an unsafe name, or a damaged one\n"
-        "(its checksum does not match), is refused before anything is written.\n",
-        Extract}},
+        "(its checksum does not match), is refused before anything is written.\n"
+        "Names are read in code page N (--codepage, default 1252).\n",
+        Extract, {kCodePageOption}}},
       {"verify",
        {"ARCHIVE", 1,
         "Checks ARCHIVE's checksum, then decodes all of it and checks its layout:\n"
@@ -214,7 +265,7 @@ const std::map<std::string, Verb>& Verbs() {
       {"encode",
        {"IN OUT", 2,
         "Run-length codes the file IN into OUT, as short as the coding allows.\n", Encode}},
-      {"decode", {"IN OUT", 2, "Decodes the run-length coded file IN into OUT.\n", Decode}},
+      {"decode", {"IN OUT", 2, "Decodes the run-length coded file IN into OUT.\n", DecodeFile}},
       {"check",
        {"MEDIUM_DIR", 1,
         "Checks a medium folder the way setup will read it, and prints one line per\n"
@@ -223,17 +274,20 @@ const std::map<std::string, Verb>& Verbs() {
         "unsafe, archives missing, damaged or unreadable, a [links] count that is not\n"
         "a number or does not match the numbered keys, a shortcut target that the\n"
         "archive does not contain, an unsafe shortcut name, a logo.bmp that is not a\n"
-        "readable bitmap. Exit status 1 when there is any problem.\n",
-        Check}},
+        "readable bitmap, an archive that does not match the size and checksum its\n"
+        "INI file records. Names in the INI files are read in code page N\n"
+        "(--codepage, default 1252). Exit status 1 when there is any problem.\n",
+        Check, {kCodePageOption}}},
       {"medium",
        {"DESCRIPTION OUT_DIR", 2,
         "Builds a complete medium in OUT_DIR (new or empty) from a description file:\n"
         "setup.exe, setup.ini, one INI file and one archive per application, and the\n"
         "logo. Everything is checked before anything is written; the result is then\n"
         "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
-        "instead of the description's [setup] program. The description's format is\n"
-        "in the README (\"Making a medium\").\n",
-        Medium, "--setup"}},
+        "instead of the description's [setup] program. Names and texts are written\n"
+        "in code page N (--codepage, default 1252); what it cannot hold is refused.\n"
+        "The description's format is in the README (\"Making a medium\").\n",
+        Medium, {kSetupOption, kCodePageOption}}},
       {"bundle",
        {"MEDIUM_DIR OUT.exe", 2,
         "Writes one executable: setup.exe with every other file of MEDIUM_DIR\n"
@@ -241,23 +295,54 @@ const std::map<std::string, Verb>& Verbs() {
         "temporary folder, runs the wizard from there and removes the folder at the\n"
         "end. The medium is checked first, as 'mkpkg check' does. --setup PATH takes\n"
         "the program from PATH instead of MEDIUM_DIR\\setup.exe. Sign the bundle, not\n"
-        "the program: a signed program is refused.\n",
-        Bundle, "--setup"}},
+        "the program: a signed program is refused. Names are stored in code page N\n"
+        "(--codepage, default 1252).\n",
+        Bundle, {kSetupOption, kCodePageOption}}},
   };
   return verbs;
 }
 
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+
 void PrintUsage(std::ostream& s) {
   s << "usage: mkpkg VERB OPERANDS...\n"
        "Builds and inspects the package archives that setup installs.\n\n";
-  for (const auto& [name, verb] : Verbs()) {
-    s << "  mkpkg " << name << " " << (verb.option ? std::string("[") + verb.option + " PATH] " : "")
-      << verb.operands << "\n";
-  }
-  s << "\n'mkpkg VERB --help' explains one verb. Exit status: 0 done, 1 failed, 2 bad usage.\n";
+  for (const auto& [name, verb] : Verbs()) s << "  mkpkg " << name << " " << Synopsis(verb) << "\n";
+  s << "\n'mkpkg VERB --help' explains one verb, 'mkpkg --version' tells the version.\n"
+       "Exit status: 0 done, 1 failed, 2 bad usage.\n";
 }
 
-bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+void PrintVerbUsage(std::ostream& s, const std::string& name, const Verb& verb) {
+  s << "usage: mkpkg " << name << " " << Synopsis(verb) << "\n";
+}
+
+// Takes the verb's options out of args into *options. Returns "" or what
+// is wrong with the command line.
+std::string TakeOptions(const Verb& verb, std::vector<std::string>* args,
+                        std::map<std::string, std::string>* options) {
+  std::vector<std::string> operands;
+  for (size_t k = 0; k < args->size(); ++k) {
+    const std::string& arg = (*args)[k];
+    if (arg.compare(0, 2, "--") != 0 || IsHelp(arg)) {
+      operands.push_back(arg);
+      continue;
+    }
+    const std::string name = arg.substr(0, arg.find('='));
+    bool known = false;
+    for (const char* option : verb.options) known = known || OptionName(option) == name;
+    if (!known) return "unknown option " + name;
+    if (options->count(name)) return "option " + name + " given twice";
+    if (name.size() < arg.size()) {
+      (*options)[name] = arg.substr(name.size() + 1);
+    } else if (k + 1 < args->size()) {
+      (*options)[name] = (*args)[++k];
+    } else {
+      return "option " + name + " needs a value";
+    }
+  }
+  *args = operands;
+  return "";
+}
 
 }  // namespace
 
@@ -271,6 +356,10 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
     PrintUsage(out);
     return kExitOk;
   }
+  if (args[0] == "--version") {
+    out << "mkpkg " << MKPKG_VERSION << "\n";
+    return kExitOk;
+  }
   auto found = Verbs().find(args[0]);
   if (found == Verbs().end()) {
     err << "mkpkg: unknown verb '" << args[0] << "'\n";
@@ -279,34 +368,23 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   const Verb& verb = found->second;
   std::vector<std::string> operands(args.begin() + 1, args.end());
-  std::string option;
-  if (verb.option) {
-    const std::string name = verb.option;
-    for (size_t k = 0; k < operands.size(); ++k) {
-      if (operands[k] == name && k + 1 < operands.size()) {
-        option = operands[k + 1];
-        operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(k),
-                       operands.begin() + static_cast<std::ptrdiff_t>(k + 2));
-        break;
-      }
-      if (operands[k].compare(0, name.size() + 1, name + "=") == 0) {
-        option = operands[k].substr(name.size() + 1);
-        operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(k));
-        break;
-      }
-    }
-  }
   if (std::any_of(operands.begin(), operands.end(), IsHelp)) {
-    out << "usage: mkpkg " << args[0] << " " << verb.operands << "\n\n" << verb.help;
+    PrintVerbUsage(out, args[0], verb);
+    out << "\n" << verb.help;
     return kExitOk;
   }
-  if (operands.size() != verb.operand_count) {
-    err << "mkpkg: '" << args[0] << "' takes " << verb.operand_count << " operand"
-        << (verb.operand_count == 1 ? "" : "s") << ", got " << operands.size() << "\n"
-        << "usage: mkpkg " << args[0] << " " << verb.operands << "\n";
+  std::map<std::string, std::string> options;
+  std::string wrong = TakeOptions(verb, &operands, &options);
+  if (wrong.empty() && operands.size() != verb.operand_count) {
+    wrong = "'" + args[0] + "' takes " + std::to_string(verb.operand_count) + " operand" +
+            (verb.operand_count == 1 ? "" : "s") + ", got " + std::to_string(operands.size());
+  }
+  if (!wrong.empty()) {
+    err << "mkpkg: " << wrong << "\n";
+    PrintVerbUsage(err, args[0], verb);
     return kExitUsage;
   }
-  Context context{operands, option, out, err, show_progress};
+  Context context{operands, options, out, err, show_progress};
   try {
     verb.run(context);
   } catch (const std::exception& e) {

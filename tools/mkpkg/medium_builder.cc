@@ -4,9 +4,11 @@
 
 #include "app/setup_texts.h"
 #include "config/app_list.h"
+#include "install/archive_record.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/host_files.h"
 #include "platform/names.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -15,6 +17,7 @@
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
 #include "tools/mkpkg/medium_description.h"
+#include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/package_writer.h"
 
 namespace {
@@ -54,14 +57,18 @@ std::string CommaItem(const std::string& name) {
 }
 
 struct Checked {
-  MediumDescription d;
-  std::vector<StringList> files;  // per application, as packed
+  MediumDescription d;        // as described, in the host's encoding
+  MediumDescription encoded;  // its texts and names in the medium's code page
+  std::vector<StringList> files;   // per application, as packed from the host
+  std::vector<StringList> stored;  // the same names in the medium's code page
   std::vector<std::string> problems;
+  std::vector<std::string> warnings;
 };
 
 class DescriptionChecker {
  public:
-  DescriptionChecker(const std::string& path, const std::string& setup_exe) {
+  DescriptionChecker(const std::string& path, const MediumOptions& options)
+      : code_page_(options.code_page) {
     const std::string base = FolderOf(path);
     std::vector<std::string> parse_problems;
     std::string text;
@@ -71,21 +78,61 @@ class DescriptionChecker {
       Add(e.what());
       return;
     }
-    r_.d = ParseMediumDescription(text, base, &parse_problems);
+    r_.d = ParseMediumDescription(text, base, &parse_problems, &r_.warnings);
     for (const std::string& p : parse_problems) Add(p);
-    if (!setup_exe.empty()) r_.d.program = setup_exe;
+    if (!options.setup_exe.empty()) r_.d.program = options.setup_exe;
     CheckProgramAndLogo();
     if (r_.d.apps.size() > static_cast<size_t>(AppList::kCapacity)) {
       Add(std::to_string(r_.d.apps.size()) + " applications, at most " +
           std::to_string(AppList::kCapacity) + " are offered");
     }
     for (const AppDescription& app : r_.d.apps) CheckApp(app);
+    EncodeAll();
   }
 
   Checked Take() { return std::move(r_); }
 
  private:
   void Add(const std::string& text) { r_.problems.push_back(text); }
+
+  // text in the medium's code page; what it cannot hold is a problem.
+  std::string Coded(const std::string& text, const std::string& where) {
+    try {
+      return Encode(text, code_page_, where + " \"" + text + "\"");
+    } catch (const std::exception& e) {
+      Add(e.what());
+      return "";
+    }
+  }
+
+  void EncodeAll() {
+    MediumDescription& e = r_.encoded;
+    e = r_.d;
+    for (const TextKey& t : kTextKeys) {
+      e.texts[t.number] = Coded(r_.d.texts[t.number], std::string("[setup] ") + t.key);
+    }
+    for (size_t i = 0; i < e.apps.size(); ++i) {
+      AppDescription& app = e.apps[i];
+      const std::string where = "[app " + app.name + "] ";
+      app.name = Coded(app.name, where + "name");
+      app.archive = Coded(app.archive, where + "archive");
+      app.dest = Coded(app.dest, where + "dest");
+      app.group = Coded(app.group, where + "group");
+      for (const AppDetailKey& k : kAppDetailKeys) {
+        app.details.*k.field = Coded(app.details.*k.field, where + k.key);
+      }
+      for (ShortcutDescription& shortcut : app.shortcuts) {
+        shortcut.name = Coded(shortcut.name, where + "shortcut");
+        shortcut.target = Coded(shortcut.target, where + "shortcut");
+      }
+      try {
+        r_.stored.push_back(EncodeNames(r_.files[i], code_page_, r_.d.apps[i].files));
+      } catch (const std::exception& ex) {
+        Add(where + "files: " + ex.what());
+        r_.stored.emplace_back();
+      }
+    }
+  }
   void AppProblem(const AppDescription& app, const std::string& key, const std::string& text) {
     Add("[app " + app.name + "] " + key + ": " + text);
   }
@@ -126,11 +173,15 @@ class DescriptionChecker {
     } else if (!(reason = UnsafeRelativePathReason(app.group)).empty()) {
       AppProblem(app, "group", "unsafe program group (" + reason + ")");
     }
+    // Targets are looked for only among files that could be listed: a
+    // missing folder is one problem, not one more per shortcut.
+    bool listed = false;
     if (app.files.empty()) {
       AppProblem(app, "files", "missing");
     } else {
       try {
         names = ListTree(app.files);
+        listed = true;
       } catch (const std::exception& e) {
         AppProblem(app, "files", e.what());
       }
@@ -138,10 +189,14 @@ class DescriptionChecker {
     for (const ShortcutDescription& s : app.shortcuts) {
       reason = UnsafeRelativePathReason(s.name);
       if (!reason.empty()) AppProblem(app, "shortcut " + s.name, "unsafe name (" + reason + ")");
-      if (!app.files.empty() && !ArchiveHasTarget(names, s.target)) {
+      if (listed && !ArchiveHasTarget(names, s.target)) {
         AppProblem(app, "shortcut " + s.name,
                    "target \"" + s.target + "\" is not among the files of " + app.files);
       }
+    }
+    const std::string& icon = app.details.Icon;
+    if (listed && !icon.empty() && !ArchiveHasTarget(names, icon)) {
+      AppProblem(app, "icon", "\"" + icon + "\" is not among the files of " + app.files);
     }
     r_.files.push_back(names);
   }
@@ -157,6 +212,7 @@ class DescriptionChecker {
       AppProblem(app, key, name + " is used twice on the medium");
   }
 
+  int code_page_;
   Checked r_;
   std::set<std::string> claimed_;
 };
@@ -190,10 +246,10 @@ class MediumWriter {
   }
 
   std::string Target(const std::string& name) {
-    std::string path = JoinPath(dir_, name);
-    ForceDirectories(ExtractFilePath(path).empty() ? dir_ : ExtractFilePath(path));
-    written_.push_back(path);
-    return path;
+    const std::string joined = JoinPath(dir_, name);
+    ForceDirectories(ExtractFilePath(joined).empty() ? dir_ : ExtractFilePath(joined));
+    written_.push_back(HostSpelling(joined));
+    return written_.back();
   }
 
   void Text(const std::string& name, const std::string& text) {
@@ -223,10 +279,16 @@ std::string SetupIni(const MediumDescription& d) {
   return ini + "\r\n";
 }
 
-std::string AppIni(const AppDescription& app) {
+std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
   std::string ini = "[data]\r\narc=" + IniValue(app.archive) + "\r\ndest=" + IniValue(app.dest) +
-                    "\r\npgroup=" + IniValue(app.group) +
-                    "\r\n\r\n[links]\r\ncount=" + std::to_string(app.shortcuts.size()) + "\r\n";
+                    "\r\npgroup=" + IniValue(app.group) + "\r\n";
+  for (const AppDetailKey& k : kAppDetailKeys) {
+    const std::string& value = app.details.*k.field;
+    if (!value.empty()) ini += std::string(k.key) + "=" + IniValue(value) + "\r\n";
+  }
+  ini += std::string(kArchiveSizeKey) + "=" + record.Size + "\r\n" + kArchiveCrcKey + "=" +
+         record.Crc + "\r\n\r\n[links]\r\ncount=" + std::to_string(app.shortcuts.size()) +
+         "\r\n";
   for (size_t i = 0; i < app.shortcuts.size(); ++i) {
     std::string n = std::to_string(i + 1);
     ini += "data" + n + "=" + IniValue(app.shortcuts[i].target) + "\r\n";
@@ -237,18 +299,10 @@ std::string AppIni(const AppDescription& app) {
 
 }  // namespace
 
-std::vector<std::string> CheckDescription(const std::string& description_path,
-                                          const std::string& setup_exe) {
-  std::vector<std::string> lines;
-  for (const std::string& p : DescriptionChecker(description_path, setup_exe).Take().problems) {
-    lines.push_back(description_path + ": " + p);
-  }
-  return lines;
-}
-
 void BuildMedium(const std::string& description_path, const std::string& out_dir,
-                 const std::string& setup_exe) {
-  Checked c = DescriptionChecker(description_path, setup_exe).Take();
+                 const MediumOptions& options, std::vector<std::string>* warnings) {
+  Checked c = DescriptionChecker(description_path, options).Take();
+  for (const std::string& w : c.warnings) warnings->push_back(description_path + ": " + w);
   if (!c.problems.empty()) {
     std::string text = "the description has " + std::to_string(c.problems.size()) + " problem" +
                        (c.problems.size() == 1 ? "" : "s") + "; nothing was written:";
@@ -258,17 +312,18 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
   MediumWriter out(out_dir);
   out.Open();
   out.Copy(c.d.program, "setup.exe");
-  out.Text("setup.ini", SetupIni(c.d));
+  out.Text("setup.ini", SetupIni(c.encoded));
   for (size_t i = 0; i < c.d.apps.size(); ++i) {
     const AppDescription& app = c.d.apps[i];
-    out.Text(app.name + ".ini", AppIni(app));
-    FileStream archive(out.Target(app.archive), FileMode::kCreate);
-    WritePackage(app.files, c.files[i], archive);
+    const std::string archive_path = out.Target(app.archive);
+    FileStream archive(archive_path, FileMode::kCreate);
+    WritePackage(app.files, c.files[i], archive, nullptr, &c.stored[i]);
     archive.Close();
+    out.Text(app.name + ".ini", AppIni(c.encoded.apps[i], RecordArchive(archive_path)));
   }
   if (!c.d.logo.empty()) out.Copy(c.d.logo, "logo.bmp");
   // The result is read back the way the wizard and the installer will.
-  std::vector<MediumProblem> problems = CheckMedium(out_dir);
+  std::vector<MediumProblem> problems = CheckMedium(out_dir, options.code_page);
   if (!problems.empty()) {
     std::string text = "the medium written to " + out_dir + " does not check out:";
     for (const MediumProblem& p : problems) text += "\n  " + p.Line();

@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
-// Everything wrong with the description and the files it names, found
-// before anything is written: missing program, texts or folders, names that
-// are unsafe or collide, a shortcut whose target is not among the
-// application's files, a logo that is not a readable bitmap. Each entry is
-// one line naming the description and the place.
-std::vector<std::string> CheckDescription(const std::string& description_path,
-                                          const std::string& setup_exe);
+struct MediumOptions {
+  std::string setup_exe;  // used instead of the description's program when not empty
+  int code_page = 1252;   // of the names and texts setup will read
+};
 
-// Checks (as above), then writes into out_dir, which must not exist yet or
-// be empty: setup.exe, setup.ini, NAME.ini and the archive of each
-// application, and logo.bmp. setup_exe, when not empty, is used instead of
-// the description's program. Raises Exception listing the problems when
-// there are any (nothing is written then); a failure while writing removes
-// what was written.
+// Checks the description and the files it names before anything is
+// written: missing program, texts or folders, names that are unsafe or
+// collide, a shortcut target or icon that is not among the application's
+// files, a logo that is not a readable bitmap, a name or text that the code
+// page cannot hold. Then writes into out_dir, which must not exist yet or
+// be empty: setup.exe, setup.ini, the archive and NAME.ini of each
+// application (with the archive's record, install/archive_record.h), and
+// logo.bmp. Raises Exception listing the problems when there are any
+// (nothing is written then); a failure while writing removes what was
+// written. Warnings about the description are appended to warnings as
+// "<description>: line n: text".
 void BuildMedium(const std::string& description_path, const std::string& out_dir,
-                 const std::string& setup_exe);
+                 const MediumOptions& options, std::vector<std::string>* warnings);

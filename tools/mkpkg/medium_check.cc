@@ -6,16 +6,19 @@
 #include "config/app_list.h"
 #include "config/ini_utils.h"
 #include "install/archive_checksum.h"
+#include "install/archive_record.h"
 #include "install/package_archive.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/host_files.h"
 #include "platform/names.h"
 #include "platform/ini_file.h"
 #include "stream/stream_rle.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
+#include "tools/mkpkg/name_coding.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ std::string ReadFileBytes(const std::string& path) {
 
 class Checker {
  public:
-  explicit Checker(std::string dir) : dir_(std::move(dir)) {}
+  Checker(std::string dir, int code_page) : dir_(std::move(dir)), code_page_(code_page) {}
 
   std::vector<MediumProblem> Run() {
     if (!Env::Default().FileExists(Path("setup.exe"))) Add("setup.exe", "", "missing");
@@ -48,7 +51,11 @@ class Checker {
   }
 
  private:
-  std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
+  std::string Path(const std::string& name) const { return HostSpelling(JoinPath(dir_, name)); }
+  // A file named in an INI file, in the medium's code page.
+  std::string CodedPath(const std::string& name) const {
+    return Path(Decode(name, code_page_, "the name \"" + name + "\""));
+  }
   void Add(const std::string& file, const std::string& key, const std::string& text) {
     problems_.push_back({file, key, text});
   }
@@ -95,11 +102,18 @@ class Checker {
 
   void CheckApp(const std::string& name) {
     const std::string file = name + ".ini";
-    if (!Env::Default().FileExists(Path(file))) {
+    std::string path;
+    try {
+      path = CodedPath(file);
+    } catch (const std::exception& e) {
+      Add("setup.ini", "[general] apps", e.what());
+      return;
+    }
+    if (!Env::Default().FileExists(path)) {
       Add(file, "", "missing (named in setup.ini [general] apps)");
       return;
     }
-    IniFile ini(Path(file));
+    IniFile ini(path);
     std::string arc = Required(ini, file, "data", "arc");
     std::string dest = Required(ini, file, "data", "dest");
     std::string group = Required(ini, file, "data", "pgroup");
@@ -109,7 +123,9 @@ class Checker {
     }
     bool have_names = false;
     StringList names;
-    if (!arc.empty()) have_names = CheckArchive(file, arc, &names);
+    ArchiveRecord record{ini.ReadString("data", kArchiveSizeKey, ""),
+                         ini.ReadString("data", kArchiveCrcKey, "")};
+    if (!arc.empty()) have_names = CheckArchive(file, arc, record, &names);
     CheckLinks(ini, file, have_names ? &names : nullptr, arc);
   }
 
@@ -124,18 +140,21 @@ class Checker {
     return value;
   }
 
-  bool CheckArchive(const std::string& file, const std::string& arc, StringList* names) {
+  bool CheckArchive(const std::string& file, const std::string& arc, const ArchiveRecord& record,
+                    StringList* names) {
     std::string reason = UnsafeRelativePathReason(arc);
     if (!reason.empty()) {
       Add(file, "[data] arc", "unsafe archive name \"" + arc + "\" (" + reason + ")");
       return false;
     }
-    if (!Env::Default().FileExists(Path(arc))) {
-      Add(file, "[data] arc", "archive " + arc + " not found");
-      return false;
-    }
     try {
-      *names = ReadArchiveNames(Path(arc));
+      const std::string path = CodedPath(arc);
+      if (!Env::Default().FileExists(path)) {
+        Add(file, "[data] arc", "archive " + arc + " not found");
+        return false;
+      }
+      VerifyArchiveRecord(path, record);
+      *names = ReadArchiveNames(path);
       return true;
     } catch (const std::exception& e) {
       Add(file, "[data] arc", std::string(e.what()));
@@ -157,6 +176,13 @@ class Checker {
     }
     if (count < 0) {
       Add(file, "[links] count", "negative (" + text + ")");
+      return;
+    }
+    // The installer's own limit, before a single numbered key is read.
+    if (count > AppItem::kMaxLinks) {
+      Add(file, "[links] count",
+          std::to_string(count) + " shortcuts, at most " + std::to_string(AppItem::kMaxLinks) +
+              " are allowed");
       return;
     }
     for (int32_t n = 1; n <= count; ++n) {
@@ -203,6 +229,7 @@ class Checker {
   }
 
   std::string dir_;
+  int code_page_;
   std::vector<MediumProblem> problems_;
 };
 
@@ -212,7 +239,9 @@ std::string MediumProblem::Line() const {
   return file + ": " + (key.empty() ? "" : key + ": ") + text;
 }
 
-std::vector<MediumProblem> CheckMedium(const std::string& dir) { return Checker(dir).Run(); }
+std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page) {
+  return Checker(dir, code_page).Run();
+}
 
 StringList ReadArchiveNames(const std::string& path) {
   VerifyArchiveChecksum(path);

@@ -23,13 +23,15 @@ struct MediumProblem {
 //    than the wizard offers;
 //  - for each application's INI file: the file missing; [data] arc, dest or
 //    pgroup missing or empty, an archive name or a program group that is
-//    not a plain relative path; the archive missing, damaged (checksum) or
-//    unreadable (layout, unsafe names); [links] count not a number,
-//    negative, or not matching the numbered keys; a shortcut target that is
-//    not among the archive's files or folders, a shortcut name that would
-//    leave the program group;
+//    not a plain relative path; the archive missing, not matching the
+//    record of [data] arcsize and arccrc, damaged (checksum) or unreadable
+//    (layout, unsafe names); [links] count not a number, negative, above
+//    the installer's limit, or not matching the numbered keys; a shortcut
+//    target that is not among the archive's files or folders, a shortcut
+//    name that would leave the program group;
 //  - logo.bmp present but not a readable bitmap.
-std::vector<MediumProblem> CheckMedium(const std::string& dir);
+// The INI files' names of files on the medium are in code_page.
+std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page);
 
 // Decodes the whole archive at path, checking its checksum when it has one,
 // and returns its names. Raises Exception on damage or a broken layout.

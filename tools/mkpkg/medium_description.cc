@@ -3,6 +3,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/host_files.h"
+#include "platform/names.h"
 #include "sys/path_utils.h"
 
 const TextKey kTextKeys[8] = {{1, "next"},       {2, "cancel"},   {3, "finish"},    {4, "choose"},
@@ -21,15 +23,35 @@ std::string Trim(const std::string& s) {
 std::string Resolve(const std::string& base_dir, const std::string& path) {
   if (path.empty()) return path;
   bool absolute = path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':');
-  return absolute || base_dir.empty() ? path : JoinPath(base_dir, path);
+  if (absolute || base_dir.empty()) return HostSpelling(path);
+  return HostSpelling(IsPathSeparator(base_dir.back()) ? base_dir + path
+                                                       : JoinPath(base_dir, path));
+}
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// A blank followed by '#' or ';': how a comment after a value looks.
+bool HoldsCommentLike(const std::string& value) {
+  for (size_t k = 1; k < value.size(); ++k) {
+    if ((value[k] == '#' || value[k] == ';') && (value[k - 1] == ' ' || value[k - 1] == '\t')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Quoted(const std::string& value) {
+  return value.size() > 1 && value.front() == '"' && value.back() == '"';
 }
 
 class Parser {
  public:
-  Parser(std::string base_dir, std::vector<std::string>* problems)
-      : base_dir_(std::move(base_dir)), problems_(problems) {}
+  Parser(std::string base_dir, std::vector<std::string>* problems,
+         std::vector<std::string>* warnings)
+      : base_dir_(std::move(base_dir)), problems_(problems), warnings_(warnings) {}
 
-  MediumDescription Parse(const std::string& text) {
+  MediumDescription Parse(std::string text) {
+    if (text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
     std::istringstream lines(text);
     std::string raw;
     while (std::getline(lines, raw)) {
@@ -53,6 +75,21 @@ class Parser {
   void Problem(const std::string& text) { problems_->push_back(text); }
   void LineProblem(const std::string& text) {
     problems_->push_back("line " + std::to_string(line_) + ": " + text);
+  }
+  void LineWarning(const std::string& text) {
+    warnings_->push_back("line " + std::to_string(line_) + ": " + text);
+  }
+
+  // The value as the description means it: without enclosing double
+  // quotes; a comment-like tail of an unquoted value is kept and warned of.
+  std::string Value(const std::string& key, const std::string& raw) {
+    if (Quoted(raw)) return raw.substr(1, raw.size() - 2);
+    if (HoldsCommentLike(raw)) {
+      LineWarning("the value of \"" + key + "\" keeps \"" + raw +
+                  "\" whole: comments go on lines of their own (put the value in double quotes "
+                  "to keep it without this warning)");
+    }
+    return raw;
   }
 
   void Section(const std::string& s) {
@@ -78,7 +115,7 @@ class Parser {
     size_t eq = s.find('=');
     if (eq == std::string::npos) return LineProblem("expected KEY = VALUE");
     std::string key = Trim(s.substr(0, eq));
-    std::string value = Trim(s.substr(eq + 1));
+    std::string value = Value(key, Trim(s.substr(eq + 1)));
     if (in_setup_) return SetupEntry(key, value);
     if (app_) return AppEntry(key, value);
     LineProblem("\"" + key + "\" outside any section");
@@ -116,6 +153,9 @@ class Parser {
                          : key == "dest"    ? &app_->dest
                          : key == "group"   ? &app_->group
                                             : nullptr;
+    for (const AppDetailKey& k : kAppDetailKeys) {
+      if (key == k.key) field = &(app_->details.*k.field);
+    }
     if (!field) return LineProblem("unknown key \"" + key + "\" in [app " + app_->name + "]");
     if (!FirstTime(seen_app_, key)) return;
     *field = key == "files" ? Resolve(base_dir_, value) : value;
@@ -123,6 +163,7 @@ class Parser {
 
   std::string base_dir_;
   std::vector<std::string>* problems_;
+  std::vector<std::string>* warnings_;
   MediumDescription d_;
   int line_ = 0;
   bool in_setup_ = false;
@@ -133,8 +174,9 @@ class Parser {
 }  // namespace
 
 MediumDescription ParseMediumDescription(const std::string& text, const std::string& base_dir,
-                                         std::vector<std::string>* problems) {
-  MediumDescription d = Parser(base_dir, problems).Parse(text);
+                                         std::vector<std::string>* problems,
+                                         std::vector<std::string>* warnings) {
+  MediumDescription d = Parser(base_dir, problems, warnings).Parse(text);
   for (AppDescription& app : d.apps) {
     if (app.archive.empty()) app.archive = app.name + ".pkg";
   }

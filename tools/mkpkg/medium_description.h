@@ -1,7 +1,7 @@
 // The description file from which `mkpkg medium` builds a medium. A plain
 // text in the manner of an INI file:
 //
-//   # comment (also ';'); blank lines are ignored
+//   # a comment: '#' or ';' first on its line; blank lines are ignored
 //   [setup]
 //   program = path/to/setup.exe        (optional when --setup is given)
 //   logo = logo.bmp                     (optional)
@@ -15,8 +15,15 @@
 //   dest = C:\Program Files\Sample Tools
 //   group = Sample Tools
 //   shortcut = Read me | readme.txt     shortcut name | target, repeatable
+//   version = 2.1                       (optional, as are publisher, url,
+//                                        icon: every key of kAppDetailKeys)
 //
-// Blanks around keys and values are dropped. Paths of files on the
+// Comments stand on lines of their own: a '#' or ';' after a value is part
+// of the value, so names like "Tools #2" need no escape. Such a value is
+// kept with a warning, since it is more often a comment in the wrong place;
+// a value in double quotes is taken as it stands, without the quotes and
+// without the warning. Blanks around keys and values are dropped. A UTF-8
+// byte order mark at the start is skipped. Paths of files on the
 // publisher's machine (program, logo, files) are relative to the
 // description's own folder.
 #pragma once
@@ -24,6 +31,8 @@
 #include <array>
 #include <string>
 #include <vector>
+
+#include "config/app_list.h"
 
 struct ShortcutDescription {
   std::string name;    // below the program group, without ".lnk"
@@ -36,6 +45,7 @@ struct AppDescription {
   std::string archive;  // the archive's name on the medium
   std::string dest;
   std::string group;
+  AppDetails details;  // the optional keys of the uninstall entry
   std::vector<ShortcutDescription> shortcuts;
 };
 
@@ -57,6 +67,8 @@ extern const TextKey kTextKeys[8];
 // separator) resolves the relative paths. Problems (unknown sections or
 // keys, a key given twice, a line that is no key, a missing text) are
 // appended to problems as "LINE n: text" or "text"; the parse goes on past
-// them so that all are reported at once.
+// them so that all are reported at once. Warnings (a value that holds what
+// looks like a comment) go to warnings the same way; they stop nothing.
 MediumDescription ParseMediumDescription(const std::string& text, const std::string& base_dir,
-                                         std::vector<std::string>* problems);
+                                         std::vector<std::string>* problems,
+                                         std::vector<std::string>* warnings);

@@ -32,7 +32,10 @@ std::vector<int32_t> BodySizes(const std::string& root, const std::vector<std::s
 }  // namespace
 
 void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
-                  const PackProgress& progress) {
+                  const PackProgress& progress, const std::vector<std::string>* stored_names) {
+  if (stored_names && stored_names->size() != names.size()) {
+    throw Exception("Internal error: a stored name for every file is needed");
+  }
   if (names.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     throw Exception("Too many files for a package archive");
   }
@@ -43,7 +46,9 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
   HashingStream hashed(coded);
   RleEncodeStream encoder(hashed);
   WriteInt32(encoder, static_cast<int32_t>(names.size()));
-  for (const std::string& name : names) WriteCountedString(encoder, name);
+  for (const std::string& name : stored_names ? *stored_names : names) {
+    WriteCountedString(encoder, name);
+  }
   int64_t done = 0;
   for (size_t k = 0; k < names.size(); ++k) {
     FileStream file(JoinPath(root, names[k]), FileMode::kOpenRead);

@@ -19,6 +19,9 @@ using PackProgress = std::function<void(int64_t done, int64_t total)>;
 // chunks. Raises Exception when a file is larger than a body can be
 // (2,147,483,647 bytes), before anything is written; file errors
 // ("Cannot open file %s", "Stream read error" for a file that shrank while
-// being packed) pass through. The caller closes `coded`.
+// being packed) pass through. The caller closes `coded`. stored_names, when
+// given (one per name, in the same order), are written to the name table
+// instead of names: the names in the installer's code page.
 void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
-                  const PackProgress& progress = nullptr);
+                  const PackProgress& progress = nullptr,
+                  const std::vector<std::string>* stored_names = nullptr);
