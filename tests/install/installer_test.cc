@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "install/archive_checksum.h"
+#include "install/archive_record.h"
 #include "install/uninstall_entry.h"
 #include "installer_fixture.h"
 #include "platform/file_stream.h"
@@ -370,6 +371,71 @@ TEST_F(InstallerTest, DamagedArchiveIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(run.reports, (Reports{100}));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(UninstallKeyPresent(kGroup));
+  }
+}
+
+// The damage a sealed archive cannot see in itself, because it takes the
+// checksum packet at the end with it, is seen by the medium's record of the
+// archive: refused before the destination or the log exist.
+TEST_F(InstallerTest, ArchiveNotMatchingItsRecordIsRefusedBeforeAnythingIsWritten) {
+  const std::string sealed =
+      Sealed(LiteralPackets(ArchiveLayout({{"a.txt", "alpha"}, {"sub\\b.txt", "beta"}})));
+  struct Case {
+    const char* damage;
+    std::string bytes;
+    std::string message;  // after "the archive <path> "
+  };
+  const std::string zeroed = sealed.substr(0, sealed.size() - 8) + std::string(8, '\0');
+  const Case cases[] = {
+      {"cut short", sealed.substr(0, sealed.size() - 10),
+       "is damaged: it has " + std::to_string(sealed.size() - 10) + " bytes, the medium records " +
+           std::to_string(sealed.size())},
+      {"last bytes zeroed", zeroed, "is damaged: its CRC-64 is "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    Reset();
+    WriteCodedArchive(sealed);
+    item_.Record = RecordArchive(JoinPath(medium_, "demo.pkg"));
+    WriteCodedArchive(c.bytes);
+    AddLink("a.txt", "A");
+    std::set<std::string> before = Snapshot();
+
+    RunResult run = Run();
+
+    EXPECT_TRUE(run.failed);
+    const std::string start = "the archive " + JoinPath(medium_, "demo.pkg") + " " + c.message;
+    EXPECT_EQ(run.message.substr(0, start.size()), start) << run.message;
+    EXPECT_EQ(run.reports, (Reports{100}));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(UninstallKeyPresent(kGroup));
+  }
+}
+
+TEST_F(InstallerTest, ArchiveMatchingItsRecordOrWithoutOneInstalls) {
+  WriteCodedArchive(Sealed(LiteralPackets(ArchiveLayout({{"a.txt", "alpha"}}))));
+  for (bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded ? "recorded" : "no record");
+    item_.Record = recorded ? RecordArchive(JoinPath(medium_, "demo.pkg")) : ArchiveRecord();
+    RunResult run = Run();
+    EXPECT_FALSE(run.failed) << run.message;
+    EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "alpha");
+  }
+}
+
+TEST_F(InstallerTest, RecordThatIsNotUnderstoodIsRefused) {
+  WriteArchive({{"a.txt", "alpha"}});
+  const std::pair<ArchiveRecord, std::string> cases[] = {
+      {{"12x", ""}, "[data] arcsize=12x"},
+      {{"", "not-hex"}, "[data] arccrc=not-hex"},
+  };
+  for (const auto& [record, shown] : cases) {
+    item_.Record = record;
+    RunResult run = Run();
+    EXPECT_TRUE(run.failed);
+    EXPECT_EQ(run.message, "the archive " + JoinPath(medium_, "demo.pkg") +
+                               " has a record that is not understood: " + shown);
+    EXPECT_FALSE(Env::Default().DirectoryExists(dest_));
   }
 }
 

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "config/app_list.h"
 #include "install/archive_record.h"
+#include "install/package_archive.h"
+#include "stream/stream_rle.h"
+#include "tools/mkpkg/file_tree.h"
+#include "app/setup_texts.h"
 #include "platform/env.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -116,6 +121,11 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
        fixed("tools.ini: [links] count: 1, but data2 is present\n")},
       {"negative count", edit("m\\tools.ini", "count=2", "count=-1"),
        fixed("tools.ini: [links] count: negative (-1)\n")},
+      // Answered at once, as the installer does, before any numbered key.
+      {"count above the installer's limit", edit("m\\tools.ini", "count=2", "count=2000000000"),
+       fixed("tools.ini: [links] count: 2000000000 shortcuts, at most 1000 are allowed\n")},
+      {"the largest count", edit("m\\tools.ini", "count=2", "count=2147483647"),
+       fixed("tools.ini: [links] count: 2147483647 shortcuts, at most 1000 are allowed\n")},
       {"shortcut target not in the archive",
        edit("m\\tools.ini", "data1=README.TXT", "data1=readme.exe"),
        fixed("tools.ini: [links] data1: shortcut target \"readme.exe\" is not among the files of "
@@ -206,7 +216,8 @@ struct DescriptionCase {
   const char* mistake;
   const char* from;
   const char* to;
-  const char* problem;  // the line after "<description>: "
+  const char* problem;        // the one problem, after "<description>: "
+  const char* warning = "";  // the one warning after "mkpkg: warning: <description>: ", or none
 };
 
 TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
@@ -226,6 +237,20 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
        "[app my viewer] archive: TOOLS.pkg is used twice on the medium"},
       {"a files folder that is not there", "files = viewer", "files = nowhere",
        "[app my viewer] files: Folder not found: "},
+      // The folder's absence is the one problem, not one more per shortcut.
+      {"a files folder with shortcuts that is not there", "files = src", "files = nowhere",
+       "[app tools] files: Folder not found: "},
+      {"a comment after a value", "logo = logo.bmp", "logo = logo.bmp   # optional",
+       "[setup] logo: ",
+       "line 4: the value of \"logo\" keeps \"logo.bmp   # optional\" whole: comments go on "
+       "lines of their own (put the value in double quotes to keep it without this warning)"},
+      {"a ';' comment after a value", "files = src", "files = src ; the files",
+       "[app tools] files: Folder not found: ", "line 15: the value of \"files\" keeps"},
+      {"an icon not among the files", "group = Tools\n", "group = Tools\nicon = tool.exe\n",
+       "[app tools] icon: \"tool.exe\" is not among the files of "},
+      {"a text the code page cannot hold", "next = Next", "next = Next \u2192",
+       "[setup] next \"Next \u2192\" cannot be written in code page 1252"},
+
       {"a logo that is no bitmap", "logo = logo.bmp", "logo = media.txt",
        "[setup] logo: not a bitmap (.bmp) file"},
       {"no program", "program = setup.exe", "program = absent.exe", "[setup] program: "},
@@ -241,8 +266,11 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
     std::string description = dir.Write(Native("d\\media.txt"), text);
     MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_NE(r.err.find("problem"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the description has 1 problem;"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\n  " + description + ": " + c.problem), std::string::npos) << r.err;
+    const std::string warning = "mkpkg: warning: " + description + ": " + c.warning;
+    EXPECT_EQ(r.err.find(warning) == 0, *c.warning != '\0') << r.err;
+    EXPECT_EQ(r.err.find("warning:", r.err.find("warning:") + 1), std::string::npos) << r.err;
     EXPECT_FALSE(Env::Default().DirectoryExists(dir.path() + "out"));
   }
 }
@@ -260,6 +288,191 @@ TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {
   EXPECT_EQ(again.err, "mkpkg: The folder " + dir.path() +
                            "out is not empty; the medium needs a new folder\n");
   EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ built");
+}
+
+// What a description may say that is not a mistake: each builds without a
+// warning and writes the INI line shown.
+TEST(MkpkgMedium, AcceptedFormsBuildWithoutWarnings) {
+  const struct {
+    const char* form;
+    const char* from;
+    const char* to;
+    const char* ini;   // file on the medium
+    const char* line;  // a line it holds
+  } cases[] = {
+      {"a UTF-8 byte order mark at the start", "# two", "\xEF\xBB\xBF# two", "setup.ini",
+       "1=Next\r\n"},
+      {"a '#' inside a name", "group = Tools", "group = Tools#2", "tools.ini", "pgroup=Tools#2\r\n"},
+      {"a quoted value keeps ' #'", "group = Tools", "group = \"Tools #2\"", "tools.ini",
+       "pgroup=Tools #2\r\n"},
+      {"a comment on its own line, indented", "group = Tools\n", "group = Tools\n  ; a note\n",
+       "tools.ini", "pgroup=Tools\r\n"},
+      {"a line ending in CR LF", "group = Tools\n", "group = Tools\r\n", "tools.ini",
+       "pgroup=Tools\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    TestDir dir;
+    MakeDescriptionInputs(dir);
+    std::string text = kDescription;
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    std::string description = dir.Write(Native("d\\media.txt"), text);
+    MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(dir.Read("out/" + std::string(c.ini)).find(c.line), std::string::npos)
+        << dir.Read("out/" + std::string(c.ini));
+  }
+}
+
+// Every optional key the catalogue reads from an application's INI file can
+// be said in the description, and reaches the catalogue from the medium.
+TEST(MkpkgMedium, EveryDetailKeyOfTheCatalogueIsSayable) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  std::string text = kDescription;
+  // icon names a file of the application, like a shortcut target.
+  auto value = [](const AppDetailKey& k) {
+    return k.key == std::string("icon") ? std::string("readme.txt") : k.key + std::string(" value");
+  };
+  std::string lines;
+  for (const AppDetailKey& k : kAppDetailKeys) lines += std::string(k.key) + " = " + value(k) + "\n";
+  text.replace(text.find("group = Tools\n"), 14, "group = Tools\n" + lines);
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+
+  AppList apps;
+  LoadAppList(ReadSetupIni(dir.path() + "out").AppNames, apps, dir.path() + "out");
+  for (const AppDetailKey& k : kAppDetailKeys) {
+    EXPECT_EQ(apps.Items[0].Details.*k.field, value(k)) << k.key;
+    EXPECT_EQ(apps.Items[1].Details.*k.field, "") << k.key;
+  }
+  // The record the installer checks reaches the catalogue too.
+  const ArchiveRecord written = RecordArchive(dir.path() + "out/tools.pkg");
+  EXPECT_EQ(apps.Items[0].Record.Size, written.Size);
+  EXPECT_EQ(apps.Items[0].Record.Crc, written.Crc);
+}
+
+// The README's example of a description, taken from the fenced block below
+// its heading "### The description file", builds a medium from the files
+// of samples/ without a problem or a warning.
+TEST(MkpkgMedium, ReadmeExampleBuilds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the source tree is read natively";
+#endif
+  const std::string source = SETUP_SOURCE_DIR;
+  const std::string readme = FileBytes(source + "/README.md");
+  size_t heading = readme.find("\n### The description file\n");
+  ASSERT_NE(heading, std::string::npos) << "README.md lost its heading";
+  size_t fence = readme.find("\n```", heading);
+  ASSERT_NE(fence, std::string::npos);
+  size_t begin = readme.find('\n', fence + 1) + 1;
+  size_t end = readme.find("\n```", begin);
+  ASSERT_NE(end, std::string::npos);
+  const std::string example = readme.substr(begin, end - begin + 1);
+
+  TestDir dir;
+  for (const std::string& name : ListTree(source + "/samples")) {
+    dir.Write(Native("samples\\" + name), FileBytes(source + "/samples/" + Native(name)));
+  }
+  std::string description = dir.Write(Native("samples\\readme.medium"), example);
+  std::string program = dir.Write("setup.exe", "MZ program");
+  MkpkgResult r = Mkpkg({"medium", "--setup", program, description, dir.path() + "out"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// Names and texts reach the medium in the code page setup reads them in,
+// and come back as they were through list and extract.
+TEST(MkpkgMedium, NamesOutsideAsciiRoundTripThroughTheCodePage) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  dir.Write(Native("d\\src\\na\u00efve caf\u00e9.txt"), "caf\u00e9");
+  std::string text = kDescription;
+  text.replace(text.find("group = Tools"), 13,
+               "group = Caf\u00e9 Tools\nshortcut = Lisez-moi | na\u00efve caf\u00e9.txt");
+  text.replace(text.find("[app my viewer]"), 15, "[app \u00e9t\u00e9]");
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  std::string out = dir.path() + "out";
+  MkpkgResult r = Mkpkg({"medium", description, out});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+
+  // Windows-1252: i diaeresis EF, e acute E9.
+  EXPECT_NE(dir.Read("out/setup.ini").find("apps=tools, \xE9t\xE9\r\n"), std::string::npos);
+  EXPECT_NE(dir.Read("out/tools.ini").find("pgroup=Caf\xE9 Tools\r\n"), std::string::npos);
+  EXPECT_NE(dir.Read("out/tools.ini").find("data1=na\xEFve caf\xE9.txt\r\n"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("out/\u00e9t\u00e9.ini"));
+  RLEdecodeFilter archive(std::make_unique<FileStream>(out + "/tools.pkg", FileMode::kOpenRead));
+  StringList stored;
+  ReadFileList(stored, archive);
+  EXPECT_EQ(stored, (StringList{"docs\\guide.txt", "na\xEFve caf\xE9.txt", "readme.txt"}));
+
+  EXPECT_EQ(Mkpkg({"list", out + "/tools.pkg"}).out,
+            "docs\\guide.txt\nna\u00efve caf\u00e9.txt\nreadme.txt\n");
+  ASSERT_EQ(Mkpkg({"extract", out + "/tools.pkg", dir.path() + "x"}).status, kExitOk);
+  EXPECT_EQ(dir.Read("x/na\u00efve caf\u00e9.txt"), "caf\u00e9");
+  EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
+}
+
+TEST(MkpkgMedium, NamesTheCodePageCannotHoldAreRefusedNamingTheFile) {
+  const struct {
+    const char* code_page;
+    const char* name;
+    bool fits;
+  } cases[] = {
+      {"1252", "na\u00efve.txt", true},
+      {"1252", "\u0141\u00f3d\u017a.txt", false},  // Polish: not in Western European
+      {"1250", "\u0141\u00f3d\u017a.txt", true},
+      {"1252", "check \u2713.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code_page) + " " + c.name);
+    TestDir dir;
+    MakeDescriptionInputs(dir);
+    dir.Write("d/viewer/" + std::string(c.name), "x");
+    std::string description = dir.Write(Native("d\\media.txt"), kDescription);
+    MkpkgResult r =
+        Mkpkg({"medium", "--codepage", c.code_page, description, dir.path() + "out"});
+    EXPECT_EQ(r.status, c.fits ? kExitOk : kExitFailure) << r.err;
+    const std::string named = "[app my viewer] files: the name of " + dir.path() + "d/viewer/" +
+                              c.name + " cannot be written in code page " + c.code_page;
+    EXPECT_EQ(r.err.find(named) != std::string::npos, !c.fits) << r.err;
+    MkpkgResult packed =
+        Mkpkg({"pack", "--codepage", c.code_page, dir.path() + "d/viewer", dir.path() + "v.pkg"});
+    EXPECT_EQ(packed.status, c.fits ? kExitOk : kExitFailure) << packed.err;
+    EXPECT_EQ(dir.Exists("v.pkg"), c.fits);
+  }
+}
+
+// A medium whose archive lost its end, the usual damage of a copy, is
+// refused by the record in its INI file (the checksum packet went with the
+// end); a medium from before records checks as before.
+TEST(MkpkgCheck, ArchiveNotMatchingItsRecordIsAProblem) {
+  const struct {
+    const char* damage;
+    std::function<std::string(std::string)> change;
+    const char* text;  // after "the archive <path> "
+  } cases[] = {
+      {"cut short", [](std::string b) { return b.substr(0, b.size() - 10); },
+       "is damaged: it has "},
+      {"last bytes zeroed",
+       [](std::string b) { return b.replace(b.size() - 8, 8, std::string(8, '\0')); },
+       "is damaged: its CRC-64 is "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TestDir dir;
+    MakeDescriptionInputs(dir);
+    std::string description = dir.Write(Native("d\\media.txt"), kDescription);
+    ASSERT_EQ(Mkpkg({"medium", description, dir.path() + "out"}).status, kExitOk);
+    dir.Write("out/viewer.pkg", c.change(dir.Read("out/viewer.pkg")));
+    MkpkgResult r = Mkpkg({"check", dir.path() + "out"});
+    EXPECT_EQ(r.status, kExitFailure);
+    const std::string line =
+        "my viewer.ini: [data] arc: the archive " + dir.path() + "out/viewer.pkg " + c.text;
+    EXPECT_EQ(r.out.compare(0, line.size(), line), 0) << r.out;
+  }
 }
 
 }  // namespace

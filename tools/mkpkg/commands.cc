@@ -222,8 +222,17 @@ void Medium(Context& c) {
   options.setup_exe = c.Option("--setup");
   options.code_page = c.CodePage();
   std::vector<std::string> warnings;
-  BuildMedium(c.operands[0], c.operands[1], options, &warnings);
-  for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
+  auto warn = [&] {
+    for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
+  };
+  try {
+    BuildMedium(c.operands[0], c.operands[1], options, &warnings);
+  } catch (...) {
+    // A warning often explains the problems that follow it.
+    warn();
+    throw;
+  }
+  warn();
   c.out << "medium written to " << c.operands[1] << "\n";
 }
 
