@@ -223,6 +223,36 @@ TEST(Bundle, RefusesWhatWouldNotMakeAWorkingBundle) {
   EXPECT_FALSE(Env::Default().FileExists(f.dir.path() + "x.exe"));
 }
 
+// The bundle never overwrites what it is made of: its program, or any file
+// of the medium (which would also be packed into itself).
+TEST(Bundle, RefusesAnOutputThatIsItsOwnInput) {
+  Fixture f;
+  const std::string program = f.dir.Write("prog.exe", FakeProgram());
+  f.dir.Write(Native("m\\old.exe"), "an older bundle");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"bundle", f.medium, JoinPath(f.medium, "setup.exe")},
+       "mkpkg: the output " + f.medium + "/setup.exe lies inside the medium " + f.medium},
+      {{"bundle", f.medium, f.medium + "/more/../old.exe"},
+       "mkpkg: the output " + f.medium + "/more/../old.exe lies inside the medium " + f.medium},
+      {{"bundle", "--setup", program, f.medium, program},
+       "mkpkg: the output " + program + " is the input " + program},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::string err;
+    EXPECT_EQ(MkpkgStatus(c.args, &err), kExitFailure);
+#ifndef _WIN32
+    EXPECT_EQ(err.compare(0, c.message.size(), c.message), 0) << err;
+#endif
+    EXPECT_EQ(f.dir.Read(Native("m\\setup.exe")), FakeProgram());
+    EXPECT_EQ(f.dir.Read(Native("m\\old.exe")), "an older bundle");
+    EXPECT_EQ(f.dir.Read("prog.exe"), FakeProgram());
+  }
+}
+
 TEST(Bundle, CommandLineTailIsPassedOnUnchanged) {
   const struct {
     const char* line;

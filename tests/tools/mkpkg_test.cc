@@ -1,7 +1,11 @@
 #include "tools/mkpkg/commands.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "memory_stream.h"
+#include "platform/env.h"
 #include "platform/file_stream.h"
 #include "sys/stream_io.h"
 #include "mkpkg_run.h"
@@ -176,6 +181,128 @@ TEST(Mkpkg, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.out, "");
   }
 }
+
+// Each wrong command line gets its one message and the verb's full usage.
+TEST(Mkpkg, CommandLineMistakesNameThemselves) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"medium", "--setup"},
+       "mkpkg: option --setup needs a value\n"
+       "usage: mkpkg medium [--setup PATH] [--codepage N] DESCRIPTION OUT_DIR\n"},
+      {{"medium", "d", "o", "--setup"},
+       "mkpkg: option --setup needs a value\n"
+       "usage: mkpkg medium [--setup PATH] [--codepage N] DESCRIPTION OUT_DIR\n"},
+      {{"bundle", "m"},
+       "mkpkg: 'bundle' takes 2 operands, got 1\n"
+       "usage: mkpkg bundle [--setup PATH] [--codepage N] MEDIUM_DIR OUT.exe\n"},
+      {{"list", "--setup", "x", "a.pkg"},
+       "mkpkg: unknown option --setup\nusage: mkpkg list [--codepage N] ARCHIVE\n"},
+      {{"medium", "--setup=a", "--setup", "b", "d", "o"},
+       "mkpkg: option --setup given twice\n"
+       "usage: mkpkg medium [--setup PATH] [--codepage N] DESCRIPTION OUT_DIR\n"},
+  };
+  for (const auto& c : cases) {
+    MkpkgResult r = Mkpkg(c.args);
+    EXPECT_EQ(r.status, kExitUsage) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  MkpkgResult help = Mkpkg({"bundle", "--help"});
+  EXPECT_EQ(help.out.rfind("usage: mkpkg bundle [--setup PATH] [--codepage N] MEDIUM_DIR OUT.exe\n", 0),
+            0u)
+      << help.out;
+  MkpkgResult unknown = Mkpkg({"list", "--codepage", "77777", "a.pkg"});
+  EXPECT_EQ(unknown.status, kExitFailure);
+  EXPECT_EQ(unknown.err, "mkpkg: --codepage 77777: not a code page this machine can convert to\n");
+}
+
+TEST(Mkpkg, VersionIsTold) {
+  MkpkgResult r = Mkpkg({"--version"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.out, std::string("mkpkg ") + MKPKG_TEST_VERSION + "\n");
+  EXPECT_NE(Mkpkg({"--help"}).out.find("mkpkg --version"), std::string::npos);
+}
+
+// A file of another kind fails in the name table, whose count is then made
+// of its first bytes: say what it is, not how many files that would be.
+TEST(Mkpkg, AFileThatIsNoArchiveIsCalledThat) {
+  TestDir dir;
+  const std::string path = dir.Write("notes.pkg", "    This is a text file, not an archive.\n");
+  const std::string message =
+      "mkpkg: " + path + " is not a package archive, or is damaged (Too many files in archive: ";
+  for (std::vector<std::string> args : {std::vector<std::string>{"list", path},
+                                        {"verify", path},
+                                        {"extract", path, dir.path() + "x"}}) {
+    MkpkgResult r = Mkpkg(args);
+    EXPECT_EQ(r.status, kExitFailure) << args[0];
+    EXPECT_EQ(r.err.compare(0, message.size(), message), 0) << r.err;
+  }
+  EXPECT_FALSE(dir.Exists("x"));
+}
+
+// No verb destroys what it reads: an output that is an input, by another
+// spelling or through a link, or one inside the folder being packed, is
+// refused before anything is written.
+TEST(Mkpkg, OutputThatIsAnInputIsRefused) {
+  TestDir dir;
+  dir.Write("src/a.txt", "alpha");
+  const std::string in = dir.Write("in.bin", std::string(1000, 'x'));
+  const std::string other_spelling = dir.path() + "src/../in.bin";
+  const struct {
+    std::vector<std::string> args;
+    const char* message_part;
+  } cases[] = {
+      {{"encode", in, in}, " is the input "},
+      {{"encode", in, other_spelling}, " is the input "},
+      {{"decode", in, other_spelling}, " is the input "},
+      {{"pack", dir.path() + "src", dir.path() + "src/a.txt"}, " lies inside the folder it packs "},
+      {{"pack", dir.path() + "src", dir.path() + "src/new.pkg"},
+       " lies inside the folder it packs "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    MkpkgResult r = Mkpkg(c.args);
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find(c.message_part), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("in.bin"), std::string(1000, 'x'));
+    EXPECT_EQ(dir.Read("src/a.txt"), "alpha");
+    EXPECT_FALSE(dir.Exists("src/new.pkg"));
+  }
+}
+
+#ifndef _WIN32
+// An output is written under a scratch name and replaces an older file
+// only when complete: a failure leaves the older file as it was.
+TEST(Mkpkg, FailedOutputLeavesTheOlderFileAndNoScratch) {
+  TestDir dir;
+  const std::string out = dir.Write("out.pkg", "older");
+  dir.Write("src/a.txt", "alpha");
+  // Sparse: too large for a body, and so refused once the output is open.
+  std::filesystem::resize_file(dir.Write("src/huge.bin", ""), int64_t{3} << 30);
+  MkpkgResult r = Mkpkg({"pack", dir.path() + "src", out});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("out.pkg"), "older");
+  std::vector<DirEntry> entries;
+  Env::Default().ListDirectory(dir.path(), &entries);
+  for (const DirEntry& e : entries) EXPECT_EQ(e.name.find("mkpkg"), std::string::npos) << e.name;
+
+  Env::Default().RemoveFile(dir.path() + "src/huge.bin");
+  ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", out}).status, kExitOk);
+  EXPECT_EQ(Mkpkg({"list", out}).out, "a.txt\n");
+}
+
+TEST(Mkpkg, OutputThatIsAnInputThroughALinkIsRefused) {
+  TestDir dir;
+  const std::string in = dir.Write("in.bin", "keep me");
+  ASSERT_EQ(::symlink(in.c_str(), (dir.path() + "link.bin").c_str()), 0);
+  MkpkgResult r = Mkpkg({"encode", in, dir.path() + "link.bin"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find(" is the input "), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("in.bin"), "keep me");
+}
+#endif
 
 TEST(Mkpkg, HelpExplainsEveryVerb) {
   MkpkgResult r = Mkpkg({"--help"});

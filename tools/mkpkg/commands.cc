@@ -102,8 +102,7 @@ std::string HostName(const std::string& stored, int cp) {
 void List(Context& c) {
   const int cp = c.CodePage();
   auto archive = OpenArchive(c.operands[0]);
-  StringList names;
-  ReadFileList(names, *archive);
+  StringList names = ReadNameTable(*archive, c.operands[0]);
   for (const std::string& name : names) c.out << HostName(name, cp) << "\n";
 }
 
@@ -113,9 +112,8 @@ void Extract(Context& c) {
   VerifyArchiveChecksum(c.operands[0]);
   auto archive = OpenArchive(c.operands[0]);
   const std::string& dest = c.operands[1];
-  StringList names;
   // Every name is checked here, before the first file is written.
-  ReadFileList(names, *archive);
+  StringList names = ReadNameTable(*archive, c.operands[0]);
   for (std::string& name : names) name = HostName(name, cp);
   if (!ForceDirectories(dest)) throw Exception("Unable to create directory " + dest);
   ProgressBar bar(c.err, c.show_progress, "extracting");
@@ -143,8 +141,7 @@ void Verify(Context& c) {
   // layout would make of the damage.
   const bool sealed = VerifyArchiveChecksum(c.operands[0]) == ArchiveChecksum::kIntact;
   auto archive = OpenArchive(c.operands[0]);
-  StringList names;
-  ReadFileList(names, *archive);
+  StringList names = ReadNameTable(*archive, c.operands[0]);
   NullStream sink;
   int64_t bytes = 0;
   for (const std::string& name : names) {

@@ -246,8 +246,7 @@ std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page) {
 StringList ReadArchiveNames(const std::string& path) {
   VerifyArchiveChecksum(path);
   RLEdecodeFilter archive(std::make_unique<FileStream>(path, FileMode::kOpenRead));
-  StringList names;
-  ReadFileList(names, archive);
+  StringList names = ReadNameTable(archive, path);
   NullStream sink;
   for (const std::string& name : names) {
     try {
@@ -255,6 +254,17 @@ StringList ReadArchiveNames(const std::string& path) {
     } catch (const Exception& e) {
       throw Exception(std::string(e.what()) + " (in the body of " + name + ")");
     }
+  }
+  return names;
+}
+
+StringList ReadNameTable(Stream& archive, const std::string& path) {
+  StringList names;
+  try {
+    ReadFileList(names, archive);
+  } catch (const Exception& e) {
+    throw Exception(HostSpelling(path) + " is not a package archive, or is damaged (" + e.what() +
+                    ")");
   }
   return names;
 }

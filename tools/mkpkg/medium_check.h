@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
 #include "sys/string_list.h"
 
 // One problem, as printed: "FILE: [SECTION] KEY: TEXT", or "FILE: TEXT"
@@ -36,6 +37,14 @@ std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page);
 // Decodes the whole archive at path, checking its checksum when it has one,
 // and returns its names. Raises Exception on damage or a broken layout.
 StringList ReadArchiveNames(const std::string& path);
+
+// Reads the name table of the archive at path from archive (its decoding
+// stream) with the installer's own reader. A table that cannot be read
+// raises Exception
+//   <path> is not a package archive, or is damaged (<the reader's reason>)
+// since a file of any other kind fails right there, often with a count
+// made of its first bytes.
+StringList ReadNameTable(Stream& archive, const std::string& path);
 
 // Whether target (relative, '\' or '/') names one of the files or a folder
 // that holds one; letter case is ignored, as Windows does.
