@@ -43,7 +43,9 @@ dest="$WINEPREFIX/drive_c/Outils été"
 cmp "$dest/naïve café.txt" "$src/tools/naïve café.txt" || fail "naïve café.txt: $(ls "$WINEPREFIX/drive_c")"
 cmp "$dest/sous-dossier/Été.txt" "$src/tools/sous-dossier/Été.txt" || fail "Été.txt: $(ls -R "$dest")"
 expect_file "$(programs_dir)/Café Outils/Lisez-moi.lnk"
-[ "$(reg_value 'Café Outils' DisplayName)" = 'Café Outils' ] || fail "entry: $(reg_value 'Café Outils' DisplayName)"
+# Wine's console writes the value in the OEM code page.
+entry=$(reg_value 'Café Outils' DisplayName | iconv -f CP437 -t UTF-8)
+[ "$entry" = 'Café Outils' ] || fail "entry: $entry"
 "$mkpkg" extract "$medium/outils.pkg" "$E2E_WORK/back" >/dev/null
 diff -r "$src/tools" "$E2E_WORK/back" || fail "extract does not give the files back"
 
