@@ -2,7 +2,9 @@
 // code pages as "CP<number>"; the host's encoding is UTF-8.
 #include <iconv.h>
 
-#include <cerrno>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -24,6 +26,8 @@ class Converter {
   // Converts all of in; false on any byte that does not convert.
   bool Run(const std::string& in, std::string* out) {
     out->clear();
+    // A conversion that failed half-way may have left a shift state.
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::vector<char> buffer(4 * in.size() + 16);
     char* src = const_cast<char*>(in.data());
     size_t src_left = in.size();
@@ -42,10 +46,14 @@ class Converter {
 
 std::string CodePageName(int cp) { return "CP" + std::to_string(cp); }
 
+// Opening a converter costs far more than converting one name, and names
+// come by the thousand: each thread keeps the ones it opened.
 bool Convert(const std::string& to, const std::string& from, const std::string& in,
              std::string* out) {
-  Converter converter(to, from);
-  return converter.ok() && converter.Run(in, out);
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Converter>> open;
+  std::unique_ptr<Converter>& converter = open[{to, from}];
+  if (!converter) converter = std::make_unique<Converter>(to, from);
+  return converter->ok() && converter->Run(in, out);
 }
 
 }  // namespace
