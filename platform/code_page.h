@@ -13,7 +13,7 @@ bool CodePageKnown(int cp);
 // host_text in code page cp, into *out. False when host_text is not valid
 // in the host's encoding or holds a character cp has no byte for (nothing
 // is ever replaced by a look-alike or a question mark); *out is then
-// unspecified.
+// of no use.
 bool ToCodePage(const std::string& host_text, int cp, std::string* out);
 
 // text in code page cp in the host's encoding, into *out. False when a byte
