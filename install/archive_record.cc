@@ -61,8 +61,8 @@ ArchiveRecord RecordArchive(const std::string& path) {
   return record;
 }
 
-void VerifyArchiveRecord(const std::string& path, const ArchiveRecord& record) {
-  if (record.Size.empty() && record.Crc.empty()) return;
+bool VerifyArchiveRecord(const std::string& path, const ArchiveRecord& record) {
+  if (record.Size.empty() && record.Crc.empty()) return false;
   int64_t size = 0;
   if (!record.Size.empty() && !ParseSize(record.Size, &size)) {
     NotUnderstood(path, kArchiveSizeKey, record.Size);
@@ -73,10 +73,11 @@ void VerifyArchiveRecord(const std::string& path, const ArchiveRecord& record) {
     throw Exception("the archive " + path + " is damaged: it has " + std::to_string(file.Size()) +
                     " bytes, the medium records " + record.Size);
   }
-  if (record.Crc.empty()) return;
+  if (record.Crc.empty()) return false;
   const std::string crc = Hex(FileCrc(file));
   if (crc != record.Crc) {
     throw Exception("the archive " + path + " is damaged: its CRC-64 is " + crc +
                     ", the medium records " + record.Crc);
   }
+  return true;
 }

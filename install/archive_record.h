@@ -24,5 +24,7 @@ ArchiveRecord RecordArchive(const std::string& path);
 //   the archive <path> is damaged: its CRC-64 is <x>, the medium records <y>
 //   the archive <path> has a record that is not understood: [data] <key>=<value>
 // The length is compared first, so a cut archive is refused without being
-// read; the CRC-64 then takes one pass over the file.
-void VerifyArchiveRecord(const std::string& path, const ArchiveRecord& record);
+// read; the CRC-64 then takes one pass over the file. Returns whether the
+// CRC-64 was checked: then every byte of the archive is known to be as
+// written, and the checksum packet inside it need not be read again.
+bool VerifyArchiveRecord(const std::string& path, const ArchiveRecord& record);

@@ -106,10 +106,9 @@ void Installer::Install() {
   const std::string dest = Item.Info.Dest;
   const std::string archive_path = JoinPath(program_dir_, Item.Info.Arc);
   // A damaged archive is refused here, before anything is written: by the
-  // medium's record of it (which also sees a cut or zeroed end), then by
-  // the checksum packet the archive carries.
-  VerifyArchiveRecord(archive_path, Item.Record);
-  VerifyArchiveChecksum(archive_path);
+  // medium's record of it (which also sees a cut or zeroed end), or else
+  // by the checksum packet the archive carries.
+  if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
   {
     RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));
     StringList names;
