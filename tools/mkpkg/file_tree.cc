@@ -4,13 +4,14 @@
 
 #include "platform/env.h"
 #include "platform/errors.h"
+#include "platform/host_files.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 
 namespace {
 
 void Walk(const std::string& root, const std::string& relative, std::vector<std::string>& names) {
-  std::string folder = relative.empty() ? root : JoinPath(root, relative);
+  std::string folder = HostSpelling(relative.empty() ? root : JoinPath(root, relative));
   std::vector<DirEntry> entries;
   if (!Env::Default().ListDirectory(folder, &entries)) throw Exception("Cannot list folder " + folder);
   for (const DirEntry& entry : entries) {

@@ -7,6 +7,7 @@
 #include "install/archive_checksum.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "platform/host_files.h"
 #include "sys/path_utils.h"
 #include "sys/stream_io.h"
 #include "tools/mkpkg/rle_encoder.h"
@@ -18,7 +19,7 @@ constexpr int64_t kChunk = 1 << 20;
 std::vector<int32_t> BodySizes(const std::string& root, const std::vector<std::string>& names) {
   std::vector<int32_t> sizes;
   for (const std::string& name : names) {
-    FileStream file(JoinPath(root, name), FileMode::kOpenRead);
+    FileStream file(HostSpelling(JoinPath(root, name)), FileMode::kOpenRead);
     int64_t size = file.Size();
     if (size > std::numeric_limits<int32_t>::max()) {
       throw Exception("File too large for a package archive: " + name + " (" +
@@ -51,7 +52,7 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
   }
   int64_t done = 0;
   for (size_t k = 0; k < names.size(); ++k) {
-    FileStream file(JoinPath(root, names[k]), FileMode::kOpenRead);
+    FileStream file(HostSpelling(JoinPath(root, names[k])), FileMode::kOpenRead);
     WriteInt32(encoder, sizes[k]);
     // Copy exactly the size recorded in the table, in chunks; a file that
     // shrank meanwhile fails with "Stream read error".
