@@ -18,6 +18,12 @@ std::string FirstFolder(const std::string& name) {
   return PathKey(name.substr(0, name.find_first_of("\\/")));
 }
 
+// path up to and with its last separator, '/' or '\\' (archive names may
+// hold either).
+std::string FolderPart(const std::string& path) {
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
 // ".setup-backup" or ".setup-backup-<number>", as Folder() names them.
 bool IsBackupFolderName(const std::string& name) {
   const std::string lower = AsciiLower(name);
@@ -268,8 +274,12 @@ void RollbackJournal::KeepBeforeWrite(const std::string& path) {
   }
   std::vector<Kept> moves;
   for (const std::string& file : batch) {
-    moves.push_back({file, FreeNameInFolder(".bak")});
-    Record(JournalChange::kReplaced, file, moves.back().backup);
+    // Put back under the name it had, where the folder ignores the letter
+    // case in which this run names it.
+    const std::string stored = env.NameOnDisk(file);
+    const std::string original = stored.empty() ? file : FolderPart(file) + stored;
+    moves.push_back({original, FreeNameInFolder(".bak")});
+    Record(JournalChange::kReplaced, original, moves.back().backup);
   }
   file_->Flush();
   for (const Kept& move : moves) {
@@ -285,16 +295,21 @@ bool RollbackJournal::Named(const std::string& path) const {
   if (!seen_.count(PathKey(path))) return false;
   // Another letter case of a path named before: the same file where the
   // folder ignores case, another one where it does not. Where a file
-  // answers to this spelling, only the folder's listing tells which.
+  // answers to this spelling, only the folder's listing tells which: the
+  // folder tells the two apart when it holds this spelling beside another.
   Env& env = Env::Default();
   if (!env.FileExists(path)) return false;
   std::vector<DirEntry> entries;
-  env.ListDirectory(ExtractFilePath(path), &entries);
-  const std::string name = ExtractFileName(path);
+  env.ListDirectory(FolderPart(path), &entries);
+  const std::string name = path.substr(FolderPart(path).size());
+  bool exact = false;
+  int spellings = 0;
   for (const DirEntry& entry : entries) {
-    if (entry.name == name) return false;
+    if (!EqualsIgnoringAsciiCase(entry.name, name)) continue;
+    ++spellings;
+    exact = exact || entry.name == name;
   }
-  return true;
+  return !(exact && spellings > 1);
 }
 
 void RollbackJournal::MarkNamed(const std::string& path) {

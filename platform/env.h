@@ -85,6 +85,10 @@ class Env {
   // source is deleted only once the copy is complete). False when to exists
   // already or the move fails; from is then unchanged.
   virtual bool MoveFileTo(const std::string& from, const std::string& to) = 0;
+  // The last part of path as the folder spells it, which may differ in
+  // letter case from path's where the folder ignores case; "" when nothing
+  // stands at path.
+  virtual std::string NameOnDisk(const std::string& path) = 0;
   // Whether the last part of path is a symbolic link, a junction or another
   // reparse point. The link itself is looked at, never followed.
   virtual bool IsLink(const std::string& path) = 0;

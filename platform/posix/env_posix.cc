@@ -174,6 +174,13 @@ class PosixEnv : public Env {
     return ::unlink(source.c_str()) == 0;
   }
 
+  std::string NameOnDisk(const std::string& path) override {
+    struct stat st;
+    if (::lstat(NativePath(path).c_str(), &st) != 0) return std::string();
+    std::string native = NativePath(WithoutTrailingSeparators(path));
+    return native.substr(native.find_last_of('/') + 1);
+  }
+
   bool IsLink(const std::string& path) override {
     struct stat st;
     return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);

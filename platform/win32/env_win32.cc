@@ -157,6 +157,14 @@ class Win32Env : public Env {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
   }
 
+  std::string NameOnDisk(const std::string& path) override {
+    // Without wildcards the search finds the one entry, named as stored.
+    if (path.find_first_of("*?") != std::string::npos) return std::string();
+    WIN32_FIND_DATAA data;
+    ScopedFindHandle find(FindFirstFileA(WithoutTrailingSeparators(path).c_str(), &data));
+    return find.valid() ? std::string(data.cFileName) : std::string();
+  }
+
   bool IsLink(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
