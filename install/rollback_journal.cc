@@ -18,24 +18,27 @@ std::string FirstFolder(const std::string& name) {
   return PathKey(name.substr(0, name.find_first_of("\\/")));
 }
 
-// path up to and with its last separator, '/' or '\\' (archive names may
-// hold either).
+// path up to and with its last separator, a slash or a backslash (archive
+// names may hold either).
 std::string FolderPart(const std::string& path) {
   return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// One digit or more, and nothing else.
+bool IsNumber(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
 }
 
 // ".setup-backup" or ".setup-backup-<number>", as Folder() names them.
 bool IsBackupFolderName(const std::string& name) {
   const std::string lower = AsciiLower(name);
-  const std::string base = kFolderName;
-  if (lower == base) return true;
-  if (lower.size() <= base.size() + 1 || lower.compare(0, base.size() + 1, base + "-") != 0) {
-    return false;
-  }
-  for (size_t i = base.size() + 1; i < lower.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(lower[i]))) return false;
-  }
-  return true;
+  const std::string prefix = std::string(kFolderName) + "-";
+  return lower == kFolderName ||
+         (lower.compare(0, prefix.size(), prefix) == 0 && IsNumber(lower.substr(prefix.size())));
 }
 
 // The place a record names, rebuilt below the one of roots (full paths) it
@@ -63,14 +66,11 @@ std::string PlaceBelowRoots(const std::string& full, const StringList& roots) {
   return "";
 }
 
-// The journal's name and the backups' names in a backup folder.
+// "<number>.bak", a backup's name as FreeNameInFolder makes it.
 bool IsBackupName(const std::string& name) {
   const size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string::npos || AsciiLower(name.substr(dot)) != ".bak") return false;
-  for (size_t i = 0; i < dot; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
+  return dot != std::string::npos && AsciiLower(name.substr(dot)) == ".bak" &&
+         IsNumber(name.substr(0, dot));
 }
 
 // What replaying one journal left: backups that stay in the folder, and
