@@ -16,6 +16,17 @@ namespace {
 constexpr const char* kFirstGroup = "Silent First";
 constexpr const char* kSecondGroup = "Silent Second";
 
+// Every byte of a file that others hold open for writing, read as a viewer
+// reads it (under Wine the sharing is real).
+std::string ReadBeside(const std::string& path) {
+  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kOpenWriteShared);
+  if (!file) return "<cannot open>";
+  std::string bytes(4096, '\0');
+  const int64_t got = file->Read(&bytes[0], static_cast<int64_t>(bytes.size()));
+  bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return bytes;
+}
+
 // A medium with two applications: "first" (one file, its own destination)
 // and "second app" (two files and a shortcut, publisher and version named).
 class SilentSetupTest : public ::testing::Test {
@@ -58,7 +69,7 @@ class SilentSetupTest : public ::testing::Test {
   }
 
   std::string TracePath() const { return InDir(dir_, "trace.txt"); }
-  std::string Trace() const { return FileBytes(TracePath()); }
+  std::string Trace() const { return ReadBeside(TracePath()); }
   std::set<std::string> Snapshot() const {
     std::set<std::string> tree = Tree(Base(dir_));
     tree.erase("trace.txt");
@@ -169,17 +180,6 @@ TEST_F(SilentSetupTest, SilentRemovalOfAMissingLogFailsBeforeAnythingElse) {
   EXPECT_NE(Trace().find("Failed: Cannot open file " + options.log_path + "\r\n"),
             std::string::npos)
       << Trace();
-}
-
-// Every byte of a file that others hold open for writing, read as a viewer
-// reads it (under Wine the sharing is real).
-std::string ReadBeside(const std::string& path) {
-  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kOpenWriteShared);
-  if (!file) return "<cannot open>";
-  std::string bytes(4096, '\0');
-  const int64_t got = file->Read(&bytes[0], static_cast<int64_t>(bytes.size()));
-  bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
-  return bytes;
 }
 
 TEST(RunTrace, WritesLinesAtOnceAndRefusesAPlaceItCannotCreate) {
