@@ -90,6 +90,9 @@ TEST(ParseRunOptions, AcceptedCommandLines) {
       {kSetupExe, {"/uninstall"}, RunMode::kSetup, "", UiLevel::kFull, "", "", "", {"/uninstall"}},
       {kSetupExe, {"/uninstall", "a", "b"}, RunMode::kSetup, "", UiLevel::kFull, "", "", "",
        {"/uninstall", "a", "b"}},
+      // An unquoted log path with a blank is two words.
+      {kSetupExe, SplitParameters("/uninstall C:\\My Apps\\install.log"), RunMode::kSetup, "",
+       UiLevel::kFull, "", "", "", {"/uninstall", "C:\\My", "Apps\\install.log"}},
       {kSetupExe, {"/Uninstall", "X.log"}, RunMode::kSetup, "", UiLevel::kFull, "", "", "",
        {"/Uninstall", "X.log"}},
       {kSetupExe, {"/UNINSTALL", "X.log"}, RunMode::kSetup, "", UiLevel::kFull, "", "", "",
