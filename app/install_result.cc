@@ -10,8 +10,7 @@ InstallResult ResultOfInstallation(const Installer& installer, bool cancel_reque
   }
   if (installer.Stopped()) return {kExitCancelled, {"Cancelled."}};
   if (cancel_requested) {
-    return {kExitSuccess,
-            {"Installed: Cancel came after the installation could no longer stop."}};
+    return {kExitSuccess, {"Installed: Cancel came after the installation could no longer stop."}};
   }
   return {kExitSuccess, {"Installed."}};
 }

@@ -10,8 +10,8 @@
 #include "install/installer.h"
 
 struct InstallResult {
-  int status;                       // kExitSuccess, kExitCancelled or kExitFailed
-  std::vector<std::string> trace;   // what the trace says about the end
+  int status;                      // kExitSuccess, kExitCancelled or kExitFailed
+  std::vector<std::string> trace;  // what the trace says about the end
 };
 
 // installer has reported 100; cancel_requested tells whether the user asked

@@ -134,7 +134,9 @@ RunOptions ParseRunOptions(const std::string& exe_path, const std::vector<std::s
 
 std::string IgnoredWordsLine(const std::vector<std::string>& ignored) {
   std::string line;
-  for (const std::string& word : ignored) line += (line.empty() ? "Ignored: \"" : ", \"") + word + "\"";
+  for (const std::string& word : ignored) {
+    line += (line.empty() ? "Ignored: \"" : ", \"") + word + "\"";
+  }
   return line;
 }
 

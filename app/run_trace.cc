@@ -6,7 +6,8 @@ RunTrace::RunTrace() = default;
 
 RunTrace::RunTrace(const std::string& path, Start start) : path_(path) {
   const bool fresh = start == Start::kFresh;
-  file_ = Env::Default().OpenFile(path, fresh ? FileMode::kCreateShared : FileMode::kOpenWriteShared);
+  file_ =
+      Env::Default().OpenFile(path, fresh ? FileMode::kCreateShared : FileMode::kOpenWriteShared);
   if (!file_ && fresh) throw EFCreateError(path);
   if (!file_) throw EFOpenError(path);
 }

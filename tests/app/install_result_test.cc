@@ -16,8 +16,8 @@ class CancelTest : public InstallerTest {};
 TEST_F(CancelTest, StatusMatchesWhatStayedWhereverCancelLands) {
   struct Case {
     const char* when;
-    int32_t at_report;          // the stop request with this report, or -1
-    InstallStep at_step;        // else at this step
+    int32_t at_report;    // the stop request with this report, or -1
+    InstallStep at_step;  // else at this step
     int status;
     const char* trace;
   };
