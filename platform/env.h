@@ -21,7 +21,8 @@
 
 #include "platform/stream.h"
 
-// How a file is opened. Every mode opens the file without sharing it.
+// How a file is opened. The modes without "Shared" open the file without
+// sharing it.
 enum class FileMode {
   kOpenRead,   // existing file, read only
   // Existing file, read only, while others may read it too: the running
@@ -29,6 +30,10 @@ enum class FileMode {
   kOpenReadShared,
   kOpenWrite,  // existing file, read and write, content kept
   kCreate,     // new file or an existing one emptied, read and write
+  // As kCreate and kOpenWrite, while others may read and write the file too:
+  // a trace that a viewer reads and a second process appends to meanwhile.
+  kCreateShared,
+  kOpenWriteShared,
 };
 
 // An open file without buffering; FileStream buffers on top of it.

@@ -75,8 +75,10 @@ class PosixEnv : public Env {
     switch (mode) {
       case FileMode::kOpenRead:
       case FileMode::kOpenReadShared: flags |= O_RDONLY; break;
-      case FileMode::kOpenWrite: flags |= O_RDWR; break;
-      case FileMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case FileMode::kOpenWrite:
+      case FileMode::kOpenWriteShared: flags |= O_RDWR; break;
+      case FileMode::kCreate:
+      case FileMode::kCreateShared: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     std::string native = NativePath(path);
     struct stat st;

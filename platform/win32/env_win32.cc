@@ -1,5 +1,5 @@
 // Win32 side of Env: the ANSI file calls of the system, files opened without
-// sharing.
+// sharing unless the mode asks for it.
 #include <windows.h>
 
 #include <string>
@@ -93,8 +93,13 @@ class Win32Env : public Env {
     if (path.empty()) return nullptr;
     const bool read_only = mode == FileMode::kOpenRead || mode == FileMode::kOpenReadShared;
     DWORD access = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    DWORD share = mode == FileMode::kOpenReadShared ? FILE_SHARE_READ : 0;
-    DWORD disposition = mode == FileMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+    DWORD share = 0;
+    if (mode == FileMode::kOpenReadShared) share = FILE_SHARE_READ;
+    if (mode == FileMode::kCreateShared || mode == FileMode::kOpenWriteShared) {
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+    const bool create = mode == FileMode::kCreate || mode == FileMode::kCreateShared;
+    DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
     HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
