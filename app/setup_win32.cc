@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/bundle_start_win32.h"
+#include "app/command_line_win32.h"
 #include "app/exit_status.h"
 #include "app/main_form_win32.h"
 #include "app/run_mode.h"
@@ -84,7 +85,10 @@ int Run(const RunOptions& options, RunTrace& trace) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
+  RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
+  // A name the code page cannot hold reaches the program as '?'s: refuse it
+  // now, not with a file that cannot be created halfway through.
+  if (options.usage_error.empty()) options.usage_error = ParameterOutsideCodePage();
   int status = kExitFailed;
   std::unique_ptr<RunTrace> trace;
   try {
