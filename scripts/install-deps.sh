@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Quick when everything is there: it only asks dpkg. Recommended packages
 # come along on purpose: Wine needs its fonts, ImageMagick its text fonts.
-# fonts-wine is named too: without its Marlett, window frames show letters
-# where their symbols belong.
+# fonts-wine is named too: without its Marlett (which tests/e2e/lib.sh links
+# into each new Wine prefix), window frames show letters where their
+# symbols belong.
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev

@@ -55,6 +55,13 @@ start_display() {
 build_prefix() {
   "$WINE" wineboot -i >/dev/null 2>&1
   wineserver -w
+  # This Wine looks for the fonts of its own package (fonts-wine) only in
+  # the prefix's Fonts folder; without Marlett there, window frames show
+  # letters ("r" for the close box) where their symbols belong.
+  local font
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
   wineserver -w
