@@ -27,18 +27,16 @@ done
 wineserver -w
 unpacked() { find "$temp_dir" -mindepth 1 -maxdepth 1 -name 'setup-*' 2>/dev/null; }
 
-start_setup "$bundle"
-drv form-wait 30 || fail "the wizard did not show; $(drv box-wait Setup 1 2>/dev/null | tr -d '\r')"
-folder=$(unpacked)
-[ -n "$folder" ] || fail "no medium folder in $temp_dir while the wizard runs: $(ls -A "$temp_dir")"
-[ -f "$folder/setup.ini" ] || fail "the medium is not in $folder: $(ls -A "$folder")"
-walk_to_installing 0
+# The medium stays unpacked while the wizard runs, up to its last page.
+start_installing "$bundle"
 wait_finished
+folder=$(unpacked)
+[ -n "$folder" ] || fail "no medium folder in $temp_dir on the last page: $(ls -A "$temp_dir")"
+[ -f "$folder/setup.ini" ] || fail "the medium is not in $folder: $(ls -A "$folder")"
 drv press Button1
-wait_setup 30 || fail "the bundle ended with status $SETUP_STATUS"
-[ -z "$(unpacked)" ] || fail "the temporary medium folder is left: $(unpacked)"
-dest=$(c_drive 'C:\Program Files\Sample Tools')
-cmp "$dest/readme.txt" "$SOURCE_DIR/samples/sampletools/readme.txt" || fail "readme.txt differs"
+expect_status 0
+[ -z "$(unpacked)" ] || fail "the medium folder is left: $(unpacked)"
+expect_file "$(c_drive 'C:\Program Files\Sample Tools')/readme.txt"
 
 # A destination the code page cannot hold: refused before any work.
 trace=$(c_drive 'C:\dir.log')
