@@ -88,11 +88,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
   // A name the code page cannot hold reaches the program as '?'s: refuse it
   // now, not with a file that cannot be created halfway through.
-  if (options.usage_error.empty()) options.usage_error = ParameterOutsideCodePage();
+  const std::string outside_code_page = ParameterOutsideCodePage();
+  if (options.usage_error.empty()) options.usage_error = outside_code_page;
   int status = kExitFailed;
   std::unique_ptr<RunTrace> trace;
   try {
-    trace = options.trace_path.empty() || options.help
+    // A trace name with '?' for what the code page lacks names no file: the
+    // refusal goes to the box, or only to the exit status.
+    const bool trace_mangled =
+        !outside_code_page.empty() && options.trace_path.find('?') != std::string::npos;
+    trace = options.trace_path.empty() || options.help || trace_mangled
                 ? std::make_unique<RunTrace>()
                 : std::make_unique<RunTrace>(options.trace_path);
     status = Run(options, *trace);

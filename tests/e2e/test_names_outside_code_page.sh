@@ -5,7 +5,8 @@
 #    TMP) has such a name unpacks its medium there under the folder's short
 #    name, installs through the wizard and leaves nothing behind;
 #  - /dir with such a name is refused at once, before anything is unpacked
-#    or written, with a message that says why (status 1639, the trace).
+#    or written, with a message that says why (status 1639, the trace); so
+#    is a /log of such a name, which then writes no trace.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 mkpkg=$(find_mkpkg)
@@ -45,4 +46,9 @@ run_setup "$bundle" /quiet '/dir=C:\Ωμέγα' '/log=C:\dir.log'
 grep -q "code page (1252) cannot hold" "$trace" || fail "the trace does not say why: $(cat "$trace")"
 [ -z "$(unpacked)" ] || fail "the bundle was unpacked: $(unpacked)"
 [ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '*μ*')" ] || fail "a folder was made"
+# A trace file of such a name: refused too, with nothing written.
+run_setup "$bundle" /quiet '/log=C:\Ωμέγα.log'
+[ "$SETUP_STATUS" = 1639 ] || fail "/log outside the code page ended with status $SETUP_STATUS"
+[ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '*.log' ! -name dir.log)" ] ||
+  fail "a trace was made: $(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '*.log')"
 echo PASS
