@@ -14,7 +14,7 @@ std::string ParameterOutsideCodePage() {
   const std::vector<std::string> params = SplitParameters(ToUtf8(GetCommandLineW()));
   for (size_t i = 1; i < params.size(); ++i) {
     bool fits = true;
-    const std::string ansi = ToAnsiCodePage(ToWide(params[i], CP_UTF8), &fits);
+    const std::string ansi = ToAnsiCodePage(ToWide(params[i], CP_UTF8).data(), &fits);
     if (!fits) {
       return NotInCodePageMessage("The parameter", "\"" + ansi + "\"") +
              "; setup can use only folder and file names that it can hold";

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/exit_status.h"
@@ -203,10 +204,10 @@ void TSetupForm::SizeLabelToText() {
 std::string TSetupForm::EditText() const {
   // Read wide: the ANSI text would hold '?' for what the code page lacks.
   const int length = GetWindowTextLengthW(Edit1);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(Edit1, &text[0], length + 1)));
+  std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(Edit1, text.data(), length + 1);
   bool fits = true;
-  std::string folder = ToAnsiCodePage(text, &fits);
+  std::string folder = ToAnsiCodePage(text.data(), &fits);
   if (!fits) {
     throw Exception(NotInCodePageMessage("The folder", folder) + "; choose another folder");
   }

@@ -10,7 +10,7 @@ std::string AnsiTempFolder() {
   DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
   bool fits = true;
-  const std::string folder = AnsiPath(std::wstring(buffer, length), &fits);
+  const std::string folder = AnsiPath(buffer, &fits);
   if (fits) return folder;
   throw Exception(NotInCodePageMessage("The temporary folder", folder) +
                   ", and it has no short name; set TEMP and TMP to a folder whose name it can hold");

@@ -166,9 +166,11 @@ class Win32Env : public Env {
   // (a single-file installer's copy below such a user's temporary folder)
   // would find nothing beside itself through the '?'s of the ANSI name.
   std::string ExePath() override {
-    wchar_t buffer[MAX_PATH * 4];
+    wchar_t buffer[MAX_PATH * 4] = {0};
     DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
-    return AnsiPath(std::wstring(buffer, n), nullptr);
+    if (n >= MAX_PATH * 4) n = MAX_PATH * 4 - 1;
+    buffer[n] = L'\0';
+    return AnsiPath(buffer, nullptr);
   }
 };
 
