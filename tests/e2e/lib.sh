@@ -107,6 +107,18 @@ find_mkpkg() {
   echo "$build/bin/mkpkg"
 }
 
+# sample_bundle EXE: the sample medium built from its description with
+# `mkpkg medium` (in $E2E_WORK/medium, with the program under test) and
+# bundled into the single-file installer EXE with `mkpkg bundle`.
+sample_bundle() {
+  local mkpkg medium=$E2E_WORK/medium
+  mkpkg=$(find_mkpkg)
+  "$mkpkg" medium --setup "$SETUP_EXE" "$SOURCE_DIR/samples/sample.medium" "$medium" >/dev/null ||
+    fail "mkpkg medium failed"
+  mkdir -p "$(dirname "$1")"
+  "$mkpkg" bundle "$medium" "$1" >/dev/null || fail "mkpkg bundle failed"
+}
+
 # bare_medium DIR: a medium folder that holds only setup.exe so far.
 bare_medium() {
   mkdir -p "$1"

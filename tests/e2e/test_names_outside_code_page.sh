@@ -9,12 +9,8 @@
 #    is a /log of such a name, which then writes no trace.
 source "$(dirname "$0")/lib.sh"
 setup_wine
-mkpkg=$(find_mkpkg)
-medium=$E2E_WORK/medium
-"$mkpkg" medium --setup "$SETUP_EXE" "$SOURCE_DIR/samples/sample.medium" "$medium" >/dev/null ||
-  fail "mkpkg medium failed"
 bundle=$E2E_WORK/Setup.exe
-"$mkpkg" bundle "$medium" "$bundle" >/dev/null || fail "mkpkg bundle failed"
+sample_bundle "$bundle"
 
 # Greek and Cyrillic letters: none is in code page 1252.
 temp_name='Temp Ωμέγα Тест'
