@@ -290,9 +290,11 @@ const std::map<std::string, Verb>& Verbs() {
         "setup.exe, setup.ini, one INI file and one archive per application, and the\n"
         "logo. Everything is checked before anything is written; the result is then\n"
         "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
-        "instead of the description's [setup] program. Names and texts are written\n"
-        "in code page N (--codepage, default 1252); what it cannot hold is refused.\n"
-        "The description's format is in the README (\"Making a medium\").\n",
+        "instead of the description's [setup] program; without either, the small\n"
+        "release program setup-x64.exe is taken from beside mkpkg or from\n"
+        "build/release/ of mkpkg's build tree. Names and texts are written in code\n"
+        "page N (--codepage, default 1252); what it cannot hold is refused. The\n"
+        "description's format is in the README (\"Making a medium\").\n",
         Medium, {kSetupOption, kCodePageOption}}},
       {"bundle",
        {"MEDIUM_DIR OUT.exe", 2,
