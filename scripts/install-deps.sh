@@ -5,6 +5,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
+  libzstd-dev dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
 )
@@ -19,3 +20,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+"$(dirname "$0")/fetch-zstd-source.sh"
