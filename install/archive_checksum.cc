@@ -37,8 +37,8 @@ void VerifyZstdArchive(const std::string& path) {
   try {
     ZstdDecodeFilter decoded(std::make_unique<FileStream>(path, FileMode::kOpenRead));
     DecodeToTheEnd(decoded);
-  } catch (const ZstdDataError& e) {
-    throw Exception("the archive " + path + " is damaged (" + e.what() + ")");
+  } catch (const ZstdDataError&) {
+    throw Exception("the archive " + path + " is damaged");
   } catch (const ZstdWindowError& e) {
     throw Exception("the archive " + path + ": " + e.what());
   }

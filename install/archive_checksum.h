@@ -77,8 +77,8 @@ enum class ArchiveChecksum {
 // A Zstandard archive is decoded whole and thrown away: the frame's own
 // checks (block structure, decoded size, content checksum) find damage and
 // truncation, raising
-//   the archive <path> is damaged (<what the decoder found>)
-// and a frame whose window is above the reader's limit is refused with
+//   the archive <path> is damaged
+// as for a run-length archive, and a frame whose window is above the reader's limit is refused with
 //   the archive <path>: the Zstandard data needs a window of <n> MiB; ...
 // It returns kIntact: every Zstandard archive carries its checksum.
 //
