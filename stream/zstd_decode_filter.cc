@@ -9,6 +9,9 @@
 namespace {
 
 constexpr size_t kMagicSize = 4;
+// Coded bytes read ahead per source read. The decoder takes input in any
+// amount; this is only the size of the reads from the archive file.
+constexpr size_t kReadAhead = 32 * 1024;
 // Bit 4 of the frame header's descriptor byte is unused; no writer of ours
 // sets it, and a reader must ignore it, so a damaged one would go unseen.
 constexpr uint8_t kUnusedDescriptorBit = 0x10;
@@ -46,7 +49,7 @@ ZstdDecodeFilter::ZstdDecodeFilter(std::unique_ptr<Stream> source, int window_lo
     : source_(std::move(source)),
       context_(ZSTD_createDCtx()),
       window_log_limit_(std::min(window_log_limit, kZstdWindowLogLimit)),
-      input_(ZSTD_DStreamInSize()) {
+      input_(kReadAhead) {
   if (!context_) throw Exception("not enough memory for the Zstandard decoder");
   size_t set = ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, window_log_limit_);
   if (ZSTD_isError(set)) {
