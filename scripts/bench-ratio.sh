@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Archive sizes of `mkpkg pack` (both codings) against the usual
 # compressors, on three kinds of tree made from files this machine has:
-#   pe      Wine's PE files (DLLs and EXEs) below /usr/lib/x86_64-linux-gnu/wine
+#   pe      Wine's PE files (DLLs and EXEs) below /usr/lib/x86_64-linux-gnu/wine,
+#           the first PE_MIB MiB (default 96) by name
 #   python  the .py files of Python's library, /usr/lib/python3.11
 #   icons   /usr/share/icons and /usr/share/fonts
 # All in one run:
@@ -42,8 +43,13 @@ make_tree() {  # name folder
   mkdir -p "$dest"
   case $1 in
     pe)
-      find /usr/lib/x86_64-linux-gnu/wine -type f -print0 | while IFS= read -r -d '' f; do
+      # The first PE_MIB MiB of them by name (Wine's 64-bit DLLs alone are
+      # over 600 MiB, hours of xz -9e on a shared machine).
+      local budget=$(( ${PE_MIB:-96} * 1048576 ))
+      find /usr/lib/x86_64-linux-gnu/wine -type f -print0 | sort -z | while IFS= read -r -d '' f; do
         [[ $(head -c 2 "$f") == MZ ]] || continue
+        budget=$(( budget - $(stat -c %s "$f") ))
+        (( budget >= 0 )) || break
         mkdir -p "$dest/$(dirname "${f#/usr/lib/x86_64-linux-gnu/wine/}")"
         cp "$f" "$dest/${f#/usr/lib/x86_64-linux-gnu/wine/}"
       done ;;
