@@ -35,11 +35,13 @@ set(zstd_lib ${SETUP_ZSTD_SOURCE}/lib)
 
 # Built for size: one Huffman decoder instead of two, one sequence decoder
 # instead of two, no forced inlining, error codes without their texts (the
-# reader words its own messages), no assembly. docs/benchmarks.md has what
-# each costs in speed.
+# reader words its own messages), no second copy of the hot loops for BMI2
+# processors, no assembly. They take 19 KB off the i686 setup.exe for about
+# a quarter of the decoding speed; docs/benchmarks.md has the figures.
 set(SETUP_ZSTD_SIZE_OPTIONS
     HUF_FORCE_DECOMPRESS_X1 ZSTD_FORCE_DECOMPRESS_SEQUENCES_SHORT ZSTD_NO_INLINE
-    ZSTD_STRIP_ERROR_STRINGS CACHE STRING "Size options of the Windows Zstandard decoder")
+    ZSTD_STRIP_ERROR_STRINGS DYNAMIC_BMI2=0
+    CACHE STRING "Size options of the Windows Zstandard decoder")
 
 # The worker pool and threads belong to the encoder alone.
 file(GLOB zstd_common_sources ${zstd_lib}/common/*.c)
