@@ -2,9 +2,10 @@
 // decoder given the whole input at once.
 //
 // Input: 1 control byte (the source gives at most 1 + b % 64 bytes per
-// Read; the filter is read 1 + (b / 64) * 1000 bytes at a time), then the
-// coded bytes. The window limit is lowered to 1 MiB and at most 1 MiB is
-// decoded, so that a few bytes that ask for gigabytes cost nothing.
+// Read; the filter is read 4, 1000, 4096 or 65536 bytes at a time, as the
+// layout's integers and bodies are read, by b / 64), then the coded bytes.
+// The window limit is lowered to 1 MiB and at most 256 KiB are decoded, so
+// that a few bytes that ask for gigabytes cost nothing.
 //
 // Checked: the filter never crashes or leaks; when it delivers a whole
 // stream, the input is exactly one frame with its checksum, and the library
@@ -24,7 +25,8 @@
 namespace {
 
 constexpr int kWindowLog = 20;
-constexpr size_t kMaxDecoded = 1u << 20;
+constexpr size_t kMaxDecoded = 256u << 10;
+constexpr int32_t kReadSizes[4] = {4, 1000, 4096, 65536};
 
 struct Outcome {
   bool whole = false;  // the stream was delivered to its end
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t* coded = data + 1;
   const size_t coded_size = size - 1;
-  const Outcome got = ThroughFilter(coded, coded_size, 1 + data[0] % 64, 1 + (data[0] / 64) * 1000);
+  const Outcome got = ThroughFilter(coded, coded_size, 1 + data[0] % 64, kReadSizes[data[0] / 64]);
   const Outcome library = ThroughLibrary(coded, coded_size);
   if (got.too_long || library.too_long) return 0;
   if (got.whole) {
