@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/names.h"
-#include "stream/stream_rle.h"
+#include "stream/archive_coding.h"
 #include "sys/file_lib.h"
 #include "sys/path_utils.h"
 #include "sys/string_utils.h"
@@ -149,10 +149,10 @@ void CopyFilePrefix(const std::string& from, int64_t length, const std::string& 
 
 StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMedium& medium,
                                 const std::string& folder) {
-  RLEdecodeFilter archive(std::make_unique<WindowStream>(
+  std::unique_ptr<MyStreamFilter> archive = OpenArchiveDecoder(std::make_unique<WindowStream>(
       std::make_unique<FileStream>(exe_path, FileMode::kOpenReadShared), medium.offset, medium.length));
   StringList names;
-  ReadFileList(names, archive);
+  ReadFileList(names, *archive);
   for (const std::string& name : names) {
     if (IsSetupExe(name)) {
       throw Exception("the medium appended to " + exe_path + " brings its own " + name);
@@ -165,7 +165,7 @@ StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMediu
       ForceDirectories(ExtractFilePath(path));
       FileStream file(path, FileMode::kCreate);
       written.push_back(name);
-      ReadBody(archive, file);
+      ReadBody(*archive, file);
       file.Close();
     }
   } catch (...) {

@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/names.h"
-#include "stream/stream_rle.h"
+#include "stream/archive_coding.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
@@ -111,9 +111,9 @@ void Installer::Install() {
   // A damaged archive is refused here, before anything is written.
   VerifyArchiveChecksum(archive_path);
   {
-    RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));
+    std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(archive_path);
     StringList names;
-    ReadFileList(names, archive);
+    ReadFileList(names, *archive);
     RecoverAbandonedRuns(dest);
     journal_ = std::make_unique<RollbackJournal>(dest, names);
 
@@ -125,7 +125,7 @@ void Installer::Install() {
     log_path_ = log;
     log_open_ = true;
 
-    InstallFiles(dest, names, archive);
+    InstallFiles(dest, names, *archive);
     log_open_ = false;
     LogFinish();
   }

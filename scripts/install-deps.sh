@@ -8,6 +8,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
+  libzstd-dev dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils
 )
@@ -25,3 +26,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get "${wait_lock[@]}" update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
+"$(dirname "$0")/fetch-zstd-source.sh"

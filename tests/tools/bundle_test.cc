@@ -65,30 +65,35 @@ struct Fixture {
   }
 };
 
+// Bundles of both codings: the old run-length ones must still unpack.
 TEST(Bundle, UnpacksTheMediumBesideAProgramOfTheOriginalLength) {
-  Fixture f;
-  std::string err;
-  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}, &err), kExitOk) << err;
-  const std::string bytes = f.dir.Read("b.exe");
-  EXPECT_EQ(bytes.size() % 8, 0u);
-  EXPECT_EQ(bytes.substr(0, FakeProgram().size()), FakeProgram());
+  for (const char* coding : {"zstd", "rle"}) {
+    SCOPED_TRACE(coding);
+    Fixture f;
+    std::string err;
+    ASSERT_EQ(MkpkgStatus({"bundle", "--coding", coding, f.medium, f.bundle}, &err), kExitOk)
+        << err;
+    const std::string bytes = f.dir.Read("b.exe");
+    EXPECT_EQ(bytes.size() % 8, 0u);
+    EXPECT_EQ(bytes.substr(0, FakeProgram().size()), FakeProgram());
 
-  AppendedMedium medium;
-  ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
-  EXPECT_EQ(medium.offset, static_cast<int64_t>(FakeProgram().size()));
-  EXPECT_EQ(ProgramImageLength(f.bundle), medium.offset);
-  CopyFilePrefix(f.bundle, ProgramImageLength(f.bundle), f.dir.path() + "alone.exe");
-  EXPECT_EQ(f.dir.Read("alone.exe"), FakeProgram());
+    AppendedMedium medium;
+    ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
+    EXPECT_EQ(medium.offset, static_cast<int64_t>(FakeProgram().size()));
+    EXPECT_EQ(ProgramImageLength(f.bundle), medium.offset);
+    CopyFilePrefix(f.bundle, ProgramImageLength(f.bundle), f.dir.path() + "alone.exe");
+    EXPECT_EQ(f.dir.Read("alone.exe"), FakeProgram());
 
-  std::string out = f.dir.path() + "unpacked";
-  Env::Default().CreateDirectories(out);
-  StringList names = UnpackAppendedMedium(f.bundle, medium, out);
-  EXPECT_EQ(names, (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg"}));
-  for (const std::string& name : names) {
-    EXPECT_EQ(f.dir.Read(Native("unpacked\\" + name)), f.dir.Read(Native("m\\" + name))) << name;
+    std::string out = f.dir.path() + "unpacked";
+    Env::Default().CreateDirectories(out);
+    StringList names = UnpackAppendedMedium(f.bundle, medium, out);
+    EXPECT_EQ(names, (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg"}));
+    for (const std::string& name : names) {
+      EXPECT_EQ(f.dir.Read(Native("unpacked\\" + name)), f.dir.Read(Native("m\\" + name))) << name;
+    }
+    RemoveUnpackedMedium(out, names);
+    EXPECT_FALSE(Env::Default().DirectoryExists(out));
   }
-  RemoveUnpackedMedium(out, names);
-  EXPECT_FALSE(Env::Default().DirectoryExists(out));
 }
 
 TEST(Bundle, PlainProgramHasNoMedium) {

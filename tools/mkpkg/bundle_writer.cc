@@ -42,7 +42,7 @@ void CheckProgram(const std::string& program) {
 }  // namespace
 
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe) {
+                 const std::string& setup_exe, const PackCoding& coding) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
@@ -73,7 +73,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   }
   const int64_t offset = out.Position();
   HashingStream payload(out);
-  WritePackage(medium_dir, names, payload);
+  WritePackage(medium_dir, names, payload, nullptr, coding);
   const int64_t length = payload.written();
   const Crc64::Digest digest = payload.Finish();
   // The file ends on a multiple of 8, where signing puts the certificate

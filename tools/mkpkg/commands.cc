@@ -10,9 +10,11 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "stream/archive_coding.h"
 #include "stream/stream_rle.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bundle_writer.h"
+#include "tools/mkpkg/coding_options.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_builder.h"
 #include "tools/mkpkg/medium_check.h"
@@ -31,6 +33,7 @@ struct Context {
   std::ostream& out;
   std::ostream& err;
   bool show_progress;
+  PackCoding coding;  // for the verbs that write archives
 };
 
 struct Verb {
@@ -39,11 +42,12 @@ struct Verb {
   const char* help;
   std::function<void(Context&)> run;
   const char* option = nullptr;  // the one option the verb takes, "--name VALUE"
+  bool codes = false;            // takes the coding options (coding_options.h)
 };
 
 
-std::unique_ptr<RLEdecodeFilter> OpenArchive(const std::string& path) {
-  return std::make_unique<RLEdecodeFilter>(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+std::unique_ptr<MyStreamFilter> OpenArchive(const std::string& path) {
+  return OpenArchiveFile(path);
 }
 
 // Counts what is written to it and keeps nothing.
@@ -61,7 +65,8 @@ void Pack(Context& c) {
   ProgressBar bar(c.err, c.show_progress, "packing");
   OutputGuard guard(archive);
   FileStream coded(archive, FileMode::kCreate);
-  WritePackage(root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); });
+  WritePackage(
+      root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); }, c.coding);
   coded.Close();
   guard.Keep();
 }
@@ -177,23 +182,30 @@ void Check(Context& c) {
 }
 
 void Medium(Context& c) {
-  BuildMedium(c.operands[0], c.operands[1], c.option);
-  c.out << "medium written to " << c.operands[1] << "\n";
+  BuildMedium(c.operands[0], c.operands[1], c.option, c.coding);
+  c.out << "medium written to " << c.operands[1] << " (archives coded "
+        << DescribeCoding(c.coding) << ")\n";
 }
 
 void Bundle(Context& c) {
-  WriteBundle(c.operands[0], c.operands[1], c.option);
-  c.out << "bundle written to " << c.operands[1] << "\n";
+  WriteBundle(c.operands[0], c.operands[1], c.option, c.coding);
+  c.out << "bundle written to " << c.operands[1] << " (medium coded " << DescribeCoding(c.coding)
+        << ")\n";
 }
+
+#define CODING_HELP                                                                 \
+  "--coding zstd (the default) codes archives as one Zstandard frame with its\n"   \
+  "checksum, at --level N (1 to 22, default 19; higher is smaller and slower),\n" \
+  "using two threads; --coding rle keeps the run-length coding.\n"
 
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {
       {"pack",
        {"SRC_DIR ARCHIVE", 2,
-        "Packs every file below SRC_DIR into ARCHIVE, run-length coded. Names are\n"
-        "stored relative to SRC_DIR with '\\' between folders, sorted by their bytes.\n"
-        "Empty folders are not stored. Names the installer would refuse are refused.\n",
-        Pack}},
+        "Packs every file below SRC_DIR into ARCHIVE. Names are stored relative to\n"
+        "SRC_DIR with '\\' between folders, sorted by their bytes. Empty folders are\n"
+        "not stored. Names the installer would refuse are refused.\n" CODING_HELP,
+        Pack, nullptr, true}},
       {"list",
        {"ARCHIVE", 1, "Prints the file names stored in ARCHIVE, one per line, in archive order.\n",
         List}},
@@ -234,8 +246,8 @@ const std::map<std::string, Verb>& Verbs() {
         "instead of the description's [setup] program; without either, the small\n"
         "release program setup-x64.exe is taken from beside mkpkg or from\n"
         "build/release/ of mkpkg's build tree. The description's format is in the\n"
-        "README (\"Making a medium\").\n",
-        Medium, "--setup"}},
+        "README (\"Making a medium\").\n" CODING_HELP,
+        Medium, "--setup", true}},
       {"bundle",
        {"MEDIUM_DIR OUT.exe", 2,
         "Writes one executable: setup.exe with every other file of MEDIUM_DIR\n"
@@ -243,8 +255,8 @@ const std::map<std::string, Verb>& Verbs() {
         "temporary folder, runs the wizard from there and removes the folder at the\n"
         "end. The medium is checked first, as 'mkpkg check' does. --setup PATH takes\n"
         "the program from PATH instead of MEDIUM_DIR\\setup.exe. Sign the bundle, not\n"
-        "the program: a signed program is refused.\n",
-        Bundle, "--setup"}},
+        "the program: a signed program is refused.\n" CODING_HELP,
+        Bundle, "--setup", true}},
   };
   return verbs;
 }
@@ -254,7 +266,7 @@ void PrintUsage(std::ostream& s) {
        "Builds and inspects the package archives that setup installs.\n\n";
   for (const auto& [name, verb] : Verbs()) {
     s << "  mkpkg " << name << " " << (verb.option ? std::string("[") + verb.option + " PATH] " : "")
-      << verb.operands << "\n";
+      << (verb.codes ? std::string(kCodingOptionsUsage) + " " : "") << verb.operands << "\n";
   }
   s << "\n'mkpkg VERB --help' explains one verb. Exit status: 0 done, 1 failed, 2 bad usage.\n";
 }
@@ -298,6 +310,13 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
       }
     }
   }
+  PackCoding coding;
+  std::string problem;
+  if (verb.codes && !TakeCodingOptions(operands, &coding, &problem)) {
+    err << "mkpkg: " << problem << "\n"
+        << "usage: mkpkg " << args[0] << " " << kCodingOptionsUsage << " " << verb.operands << "\n";
+    return kExitUsage;
+  }
   if (std::any_of(operands.begin(), operands.end(), IsHelp)) {
     out << "usage: mkpkg " << args[0] << " " << verb.operands << "\n\n" << verb.help;
     return kExitOk;
@@ -308,7 +327,7 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << "usage: mkpkg " << args[0] << " " << verb.operands << "\n";
     return kExitUsage;
   }
-  Context context{operands, option, out, err, show_progress};
+  Context context{operands, option, out, err, show_progress, coding};
   try {
     verb.run(context);
   } catch (const std::exception& e) {

@@ -252,7 +252,7 @@ std::vector<std::string> CheckDescription(const std::string& description_path,
 }
 
 void BuildMedium(const std::string& description_path, const std::string& out_dir,
-                 const std::string& setup_exe) {
+                 const std::string& setup_exe, const PackCoding& coding) {
   Checked c = DescriptionChecker(description_path, setup_exe).Take();
   if (!c.problems.empty()) {
     std::string text = "the description has " + std::to_string(c.problems.size()) + " problem" +
@@ -268,7 +268,7 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
     const AppDescription& app = c.d.apps[i];
     out.Text(app.name + ".ini", AppIni(app));
     FileStream archive(out.Target(app.archive), FileMode::kCreate);
-    WritePackage(app.files, c.files[i], archive);
+    WritePackage(app.files, c.files[i], archive, nullptr, coding);
     archive.Close();
   }
   if (!c.d.logo.empty()) out.Copy(c.d.logo, "logo.bmp");

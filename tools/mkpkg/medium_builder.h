@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/mkpkg/package_writer.h"
+
 // Everything wrong with the description and the files it names, found
 // before anything is written: missing program, texts or folders, names that
 // are unsafe or collide, a shortcut whose target is not among the
@@ -19,5 +21,6 @@ std::vector<std::string> CheckDescription(const std::string& description_path,
 // the description's program. Raises Exception listing the problems when
 // there are any (nothing is written then); a failure while writing removes
 // what was written.
+// Each archive is coded as `coding` says.
 void BuildMedium(const std::string& description_path, const std::string& out_dir,
-                 const std::string& setup_exe);
+                 const std::string& setup_exe, const PackCoding& coding = PackCoding());

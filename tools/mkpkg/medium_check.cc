@@ -12,7 +12,7 @@
 #include "platform/file_stream.h"
 #include "platform/names.h"
 #include "platform/ini_file.h"
-#include "stream/stream_rle.h"
+#include "stream/archive_coding.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
@@ -216,13 +216,13 @@ std::vector<MediumProblem> CheckMedium(const std::string& dir) { return Checker(
 
 StringList ReadArchiveNames(const std::string& path) {
   VerifyArchiveChecksum(path);
-  RLEdecodeFilter archive(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+  std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(path);
   StringList names;
-  ReadFileList(names, archive);
+  ReadFileList(names, *archive);
   NullStream sink;
   for (const std::string& name : names) {
     try {
-      ReadBody(archive, sink);
+      ReadBody(*archive, sink);
     } catch (const Exception& e) {
       throw Exception(std::string(e.what()) + " (in the body of " + name + ")");
     }
