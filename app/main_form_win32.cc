@@ -356,21 +356,29 @@ void TSetupForm::Timer1Timer() {
   if (InstallThread && InstallThread->Failed()) {
     // A failed installation has been rolled back; say why and end.
     EndWithFailure(InstallThread->FailureMessage(), kExitFailed);
+    TraceInstallerNotices();
     return;
   }
   // The program ends (or goes on) first: a trace that cannot be written
   // is reported, but must not keep the program from its end.
   if (ending_after_installer_) {
     Terminate(kExitCancelled);
+    TraceInstallerNotices();
     trace_.Line("Cancelled.");
     return;
   }
   if (options_.ui == UiLevel::kPassive) Terminate(kExitSuccess);  // no page waits for Finish
+  TraceInstallerNotices();
   trace_.Line("Installed.");
   if (options_.ui == UiLevel::kPassive) return;
   Page = spDone;
   ApplyPage();
   SetFocus(Button1);
+}
+
+void TSetupForm::TraceInstallerNotices() {
+  if (!InstallThread) return;
+  for (const std::string& notice : InstallThread->Notices()) trace_.Line(notice);
 }
 
 void TSetupForm::Button2Click() {

@@ -87,6 +87,9 @@ class TSetupForm {
   // Says why the run failed (the error box only when the user may be asked
   // to press OK) and ends the program with the status.
   void EndWithFailure(const std::string& message, int status);
+  // Writes what the installer asked to pass on (Installer::Notices) to
+  // the trace; called once the program's end is settled.
+  void TraceInstallerNotices();
 
   void PaintLogo(HDC dc);
   void ShowErrorBox(const std::string& message);

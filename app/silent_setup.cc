@@ -45,6 +45,7 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
              item.Info.Dest);
   Installer installer(item, nullptr, program_dir);
   installer.WaitFor();
+  for (const std::string& notice : installer.Notices()) trace.Line(notice);
   if (installer.Failed()) {
     trace.Line("Failed: " + installer.FailureMessage());
     trace.Line("Everything this installation wrote was removed again.");

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "install/archive_checksum.h"
+#include "install/earlier_installation.h"
 #include "install/install_log.h"
+#include "install/install_places.h"
 #include "install/package_archive.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
@@ -41,6 +44,16 @@ bool Installer::Failed() const {
 std::string Installer::FailureMessage() const {
   std::lock_guard<std::mutex> hold(failure_lock_);
   return failure_message_;
+}
+
+StringList Installer::Notices() const {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  return notices_;
+}
+
+void Installer::AddNotice(const std::string& notice) {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  notices_.push_back(notice);
 }
 
 int32_t Installer::FileProgress(int32_t i, int32_t n) {
@@ -112,6 +125,9 @@ void Installer::Install() {
     ReadFileList(names, archive);
     RecoverAbandonedRuns(dest);
     journal_ = std::make_unique<RollbackJournal>(dest, names);
+    // Read before this run's log takes its place.
+    const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
+    if (!earlier.notice.empty()) AddNotice(earlier.notice);
 
     std::string log = JoinPath(dest, "install.log");
     if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log));
@@ -121,6 +137,7 @@ void Installer::Install() {
     log_path_ = log;
     log_open_ = true;
 
+    RemoveWhatThisVersionLacks(dest, names, earlier.entries);
     InstallFiles(dest, names, archive);
     log_open_ = false;
     LogFinish();
@@ -130,7 +147,55 @@ void Installer::Install() {
   } else {
     RegisterUninstaller(dest);
     journal_->Discard();
+    RemoveEmptiedFolders(dest);
   }
+}
+
+void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
+                                           const StringList& earlier) {
+  if (earlier.empty()) return;
+  Env& env = Env::Default();
+  auto key = [&env](const std::string& path) { return PathKey(env.FullPath(path)); };
+  std::set<std::string> ours = {key(JoinPath(dest, "install.log")),
+                                key(JoinPath(dest, "uninstall.exe"))};
+  for (const std::string& name : names) ours.insert(key(JoinPath(dest, name)));
+  const std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
+  for (int32_t i = 0; i < Item.LinkCount; ++i) {
+    ours.insert(key(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk"));
+  }
+  // The journal's own folder is never the earlier version's, whatever a
+  // log from outside says.
+  const std::string backups = journal_->folder().empty() ? "" : env.FullPath(journal_->folder());
+  for (const std::string& path : earlier) {
+    if (ours.count(key(path)) || !env.FileExists(path)) continue;
+    if (!backups.empty() && IsPathInside(env.FullPath(path), backups)) continue;
+    // Moved aside and nothing written in its place: gone unless the run
+    // is undone.
+    journal_->KeepBeforeWrite(path);
+    removed_.push_back(path);
+  }
+}
+
+void Installer::RemoveEmptiedFolders(const std::string& dest) {
+  if (removed_.empty()) return;
+  const InstallPlaces places(dest, Item.Info.PGroup);
+  Env& env = Env::Default();
+  const std::string group_key =
+      places.group_folder().empty() ? "" : PathKey(env.FullPath(places.group_folder()));
+  auto is_group_folder = [&](const std::string& dir) {
+    return !group_key.empty() && PathKey(env.FullPath(dir)) == group_key;
+  };
+  for (const std::string& path : removed_) {
+    // Upwards while the folder is one of the application's and empty; the
+    // destination itself holds the new version, the group folder may go.
+    for (std::string dir = ParentFolder(path);
+         !dir.empty() && (places.Holds(dir) || is_group_folder(dir)); dir = ParentFolder(dir)) {
+      if (!env.RemoveFolder(dir)) break;
+    }
+  }
+  AddNotice("Upgraded the earlier installation of " + Item.Info.PGroup + ": removed " +
+            std::to_string(removed_.size()) +
+            " of its files and shortcuts that this version no longer has.");
 }
 
 void Installer::RecoverAbandonedRuns(const std::string& dest) {

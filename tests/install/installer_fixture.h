@@ -79,6 +79,7 @@ struct RunResult {
   std::vector<int32_t> reports;
   bool failed = false;
   std::string message;
+  StringList notices;
 };
 
 class InstallerTest : public ::testing::Test {
@@ -136,6 +137,7 @@ class InstallerTest : public ::testing::Test {
       installer.WaitFor();
       result.failed = installer.Failed();
       result.message = installer.FailureMessage();
+      result.notices = installer.Notices();
     }
     return result;
   }
