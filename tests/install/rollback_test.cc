@@ -449,6 +449,12 @@ TEST_F(RollbackTest, ReinstallKilledAfterAnyFileIsUndoneByTheNextRun) {
         out.Close();
       };
       write(JoinPath(dest_, "install.log"), "the killed run's log");
+      // The upgrade's first step: what the first version had and the
+      // second lacks goes aside.
+      for (const char* dropped : {"sub\\f1.txt", "f3.txt", "sub\\deeper\\f5.txt", "sub\\f7.txt"}) {
+        journal.KeepBeforeWrite(JoinPath(dest_, dropped));
+      }
+      journal.KeepBeforeWrite(JoinPath(JoinPath(programs_, kGroup), "Old\\Only.lnk"));
       for (size_t i = 0; i < kill_at && i < file_count; ++i) {
         write(JoinPath(dest_, second[i].first), second[i].second);
       }
