@@ -25,3 +25,15 @@ struct EarlierInstallation {
 // no entries and no notice. Never raises for the log's content; the
 // install log's state is left closed.
 EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::string& group);
+
+// The entries of earlier that name an existing file which the new
+// installation does not write: ours lists every path it writes (its files,
+// shortcuts, install.log, uninstall.exe). Paths are compared in full form,
+// ASCII case and '/' against '\' aside. A path named twice comes once.
+StringList FilesTheNewVersionLacks(const StringList& earlier, const StringList& ours);
+
+// After the files an upgrade removed are gone: removes each one's folder
+// and the folders above it while they are empty and lie below dest or are
+// (or lie below) the group's folder. dest itself stays.
+void RemoveFoldersLeftEmpty(const StringList& removed, const std::string& dest,
+                            const std::string& group);

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 #include "install/archive_checksum.h"
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
-#include "install/install_places.h"
 #include "install/package_archive.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
@@ -147,27 +145,24 @@ void Installer::Install() {
   } else {
     RegisterUninstaller(dest);
     journal_->Discard();
-    RemoveEmptiedFolders(dest);
+    FinishUpgrade(dest);
   }
 }
 
 void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
                                            const StringList& earlier) {
   if (earlier.empty()) return;
-  Env& env = Env::Default();
-  auto key = [&env](const std::string& path) { return PathKey(env.FullPath(path)); };
-  std::set<std::string> ours = {key(JoinPath(dest, "install.log")),
-                                key(JoinPath(dest, "uninstall.exe"))};
-  for (const std::string& name : names) ours.insert(key(JoinPath(dest, name)));
+  StringList ours = {JoinPath(dest, "install.log"), JoinPath(dest, "uninstall.exe")};
+  for (const std::string& name : names) ours.push_back(JoinPath(dest, name));
   const std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
   for (int32_t i = 0; i < Item.LinkCount; ++i) {
-    ours.insert(key(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk"));
+    ours.push_back(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk");
   }
   // The journal's own folder is never the earlier version's, whatever a
   // log from outside says.
+  Env& env = Env::Default();
   const std::string backups = journal_->folder().empty() ? "" : env.FullPath(journal_->folder());
-  for (const std::string& path : earlier) {
-    if (ours.count(key(path)) || !env.FileExists(path)) continue;
+  for (const std::string& path : FilesTheNewVersionLacks(earlier, ours)) {
     if (!backups.empty() && IsPathInside(env.FullPath(path), backups)) continue;
     // Moved aside and nothing written in its place: gone unless the run
     // is undone.
@@ -176,23 +171,9 @@ void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const String
   }
 }
 
-void Installer::RemoveEmptiedFolders(const std::string& dest) {
+void Installer::FinishUpgrade(const std::string& dest) {
   if (removed_.empty()) return;
-  const InstallPlaces places(dest, Item.Info.PGroup);
-  Env& env = Env::Default();
-  const std::string group_key =
-      places.group_folder().empty() ? "" : PathKey(env.FullPath(places.group_folder()));
-  auto is_group_folder = [&](const std::string& dir) {
-    return !group_key.empty() && PathKey(env.FullPath(dir)) == group_key;
-  };
-  for (const std::string& path : removed_) {
-    // Upwards while the folder is one of the application's and empty; the
-    // destination itself holds the new version, the group folder may go.
-    for (std::string dir = ParentFolder(path);
-         !dir.empty() && (places.Holds(dir) || is_group_folder(dir)); dir = ParentFolder(dir)) {
-      if (!env.RemoveFolder(dir)) break;
-    }
-  }
+  RemoveFoldersLeftEmpty(removed_, dest, Item.Info.PGroup);
   AddNotice("Upgraded the earlier installation of " + Item.Info.PGroup + ": removed " +
             std::to_string(removed_.size()) +
             " of its files and shortcuts that this version no longer has.");

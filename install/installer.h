@@ -93,8 +93,9 @@ class Installer : public Thread {
   // Moves aside what the earlier installation wrote and this one will not.
   void RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
                                   const StringList& earlier);
-  // After success: the folders that moving aside left empty.
-  void RemoveEmptiedFolders(const std::string& dest);
+  // After success: removes the folders that moving aside left empty and
+  // says what the upgrade removed.
+  void FinishUpgrade(const std::string& dest);
   void AddNotice(const std::string& notice);
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
   void WriteFile(const std::string& target, Stream& stream);
