@@ -32,7 +32,9 @@ std::string Int32(int32_t v) {
 std::string CodedArchive(int n, int first_other = -1) {
   std::string plain = Int32(n);
   for (int i = 0; i < n; ++i) {
-    std::string name = "dir" + std::to_string(i % 10) + (first_other >= 0 && i >= first_other ? "\\other" : "\\file") + std::to_string(i);
+    const bool other = first_other >= 0 && i >= first_other;
+    std::string name =
+        "dir" + std::to_string(i % 10) + (other ? "\\other" : "\\file") + std::to_string(i);
     plain += Int32(static_cast<int32_t>(name.size())) + name;
   }
   for (int i = 0; i < n; ++i) plain += Int32(4096) + std::string(4096, static_cast<char>('a' + i % 26));
@@ -118,7 +120,11 @@ void BM_UpgradeDroppingHalf(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_UpgradeDroppingHalf)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpgradeDroppingHalf)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -40,8 +40,8 @@ EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::
     return earlier;
   }
   if (!EqualsIgnoringAsciiCase(logged_group, group)) {
-    earlier.notice = LeftAlone(log, "belongs to the program group \"" + logged_group +
-                                        "\", not \"" + group + "\"");
+    earlier.notice = LeftAlone(
+        log, "belongs to the program group \"" + logged_group + "\", not \"" + group + "\"");
     return earlier;
   }
   const InstallPlaces places(dest, group);
@@ -67,8 +67,7 @@ StringList FilesTheNewVersionLacks(const StringList& earlier, const StringList& 
 void RemoveFoldersLeftEmpty(const StringList& removed, const std::string& dest,
                             const std::string& group) {
   const InstallPlaces places(dest, group);
-  const std::string group_key =
-      places.group_folder().empty() ? "" : FullKey(places.group_folder());
+  const std::string group_key = places.group_folder().empty() ? "" : FullKey(places.group_folder());
   auto ours = [&](const std::string& dir) {
     return places.Holds(dir) || (!group_key.empty() && FullKey(dir) == group_key);
   };

@@ -226,9 +226,8 @@ struct Version {
 
 class UpgradeTest : public RollbackTest {
  public:
-  void Install(const Version& version, const std::string& group = kGroup) {
+  void Install(const Version& version) {
     WriteArchive(version.files);
-    item_.Info.PGroup = group;
     item_.LinkTargets.clear();
     item_.LinkNames.clear();
     item_.LinkCount = 0;
@@ -254,7 +253,8 @@ class UpgradeTest : public RollbackTest {
     if (state.count("dest/app/install.log")) state["dest/app/install.log"] = LoggedEntries();
     // The copy of this test program: a failure should not print it.
     if (state.count("dest/app/uninstall.exe")) {
-      state["dest/app/uninstall.exe"] = std::to_string(state["dest/app/uninstall.exe"].size()) + " bytes";
+      std::string& copy = state["dest/app/uninstall.exe"];
+      copy = std::to_string(copy.size()) + " bytes";
     }
     for (const auto& [name, value] : EntryState(kGroup)) state[name] = "<value>";
     return state;
@@ -263,7 +263,9 @@ class UpgradeTest : public RollbackTest {
   // The bytes with the test folder's path (which a shortcut holds) cut out.
   std::string WithoutBase(std::string bytes) {
     const std::string base = Base(*root_);
-    for (size_t at; (at = bytes.find(base)) != std::string::npos;) bytes.replace(at, base.size(), "<base>");
+    for (size_t at; (at = bytes.find(base)) != std::string::npos;) {
+      bytes.replace(at, base.size(), "<base>");
+    }
     return bytes;
   }
 
@@ -277,7 +279,8 @@ class UpgradeTest : public RollbackTest {
   // running uninstall.exe (ScheduleSelfDelete): the file goes, and its
   // folder if that leaves it empty.
   void RemoveAndRestart() {
-    ASSERT_TRUE(UninstallFromLog(JoinPath(dest_, "install.log"), [](const std::string&) { return true; }));
+    ASSERT_TRUE(UninstallFromLog(JoinPath(dest_, "install.log"),
+                                 [](const std::string&) { return true; }));
     Env::Default().RemoveFile(JoinPath(dest_, "uninstall.exe"));
     Env::Default().RemoveFolder(dest_);
   }
@@ -300,7 +303,10 @@ TEST_F(UpgradeTest, AnUpgradeLeavesWhatAFreshInstallationWouldAndRemovalLeavesNo
   };
   const std::vector<Case> cases = {
       {"files and shortcuts added, dropped and kept",
-       {{{"a.txt", "a 1"}, {"old\\only.txt", "o"}, {"keep\\k.txt", "k 1"}, {"keep\\deep\\d.txt", "d"}},
+       {{{"a.txt", "a 1"},
+         {"old\\only.txt", "o"},
+         {"keep\\k.txt", "k 1"},
+         {"keep\\deep\\d.txt", "d"}},
         {{"a.txt", "Tool"}, {"old\\only.txt", "Old\\Gone"}, {"keep\\k.txt", "Keep"}},
         "1.0"},
        {{{"a.txt", "a 2"}, {"keep\\k.txt", "k 2"}, {"new\\n.txt", "n"}},
