@@ -52,12 +52,13 @@ EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::
 }
 
 StringList FilesTheNewVersionLacks(const StringList& earlier, const StringList& ours) {
+  FullPaths full_paths;
   std::set<std::string> taken;
-  for (const std::string& path : ours) taken.insert(FullKey(path));
+  for (const std::string& path : ours) taken.insert(full_paths.KeyOf(path));
   StringList lacking;
   for (const std::string& path : earlier) {
     // Inserting marks a path named twice as done.
-    if (taken.insert(FullKey(path)).second && Env::Default().FileExists(path)) {
+    if (taken.insert(full_paths.KeyOf(path)).second && Env::Default().FileExists(path)) {
       lacking.push_back(path);
     }
   }

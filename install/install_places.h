@@ -5,7 +5,21 @@
 // touches only entries inside these places.
 #pragma once
 
+#include <map>
 #include <string>
+
+// Full forms (Env::FullPath) of many paths that share few folders: each
+// folder is resolved once, since under Windows that costs a file-system
+// query per part, and the file name is joined to it as it stands.
+class FullPaths {
+ public:
+  std::string Of(const std::string& path);
+  // PathKey of Of(path): the spelling by which two paths compare.
+  std::string KeyOf(const std::string& path);
+
+ private:
+  std::map<std::string, std::string> folders_;
+};
 
 class InstallPlaces {
  public:
@@ -17,7 +31,7 @@ class InstallPlaces {
 
   // Whether path lies below the install folder or the group folder,
   // compared in full form (so relative and short spellings of one place
-  // agree; ASCII case ignored).
+  // agree; ASCII case ignored). One thread at a time.
   bool Holds(const std::string& path) const;
 
   const std::string& install_folder() const { return install_folder_; }
@@ -28,4 +42,5 @@ class InstallPlaces {
   std::string install_folder_;  // full form
   std::string group_folder_;
   std::string full_group_folder_;
+  mutable FullPaths full_paths_;
 };

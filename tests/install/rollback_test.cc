@@ -240,7 +240,8 @@ class UpgradeTest : public RollbackTest {
 
   // The destination and the group folder, relative, with the bytes of each
   // file (install.log, which holds absolute paths, as one line per entry
-  // relative to the test folder); then the names of the entry's values.
+  // relative to the test folder; shortcuts only as present); then the
+  // names of the entry's values.
   State Places() {
     State state;
     const std::string base = Base(*root_);
@@ -251,6 +252,11 @@ class UpgradeTest : public RollbackTest {
       }
     }
     if (state.count("dest/app/install.log")) state["dest/app/install.log"] = LoggedEntries();
+    // A real shortcut holds the times of its target, so two runs never
+    // write the same bytes; where it points is in the log.
+    for (auto& [name, value] : state) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lnk") == 0) value = "<shortcut>";
+    }
     // The copy of this test program: a failure should not print it.
     if (state.count("dest/app/uninstall.exe")) {
       std::string& copy = state["dest/app/uninstall.exe"];
