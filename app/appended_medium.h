@@ -64,7 +64,7 @@ StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMediu
 // What follows the program's name in a command line, unchanged (the blank
 // that separates it included), so that it can be passed on whole: the name
 // runs to its closing quote when it begins with one, else to the first
-// blank or tab.
+// blank (a code from 1 to 32, as SplitParameters has it).
 std::string CommandLineTail(const std::string& command_line);
 
 // Removes the named files below folder, then the folders left empty,

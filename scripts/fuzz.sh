@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with clang, the address and the
 # undefined-behaviour sanitizers, and runs each for SECONDS (default 60).
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: rle_decode_fuzzer archive_fuzzer
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: rle_decode_fuzzer archive_fuzzer journal_fuzzer
 #
 # Each target starts from its corpus in fuzz/corpus/<target>/; the inputs it
 # finds go to a work folder beside the build, not into the repository.
@@ -14,7 +14,7 @@ set -euo pipefail
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(rle_decode_fuzzer archive_fuzzer)
+[[ ${#targets[@]} -gt 0 ]] || targets=(rle_decode_fuzzer archive_fuzzer journal_fuzzer)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-/tmp/build-fuzz}
