@@ -6,6 +6,7 @@
 
 #include "app/appended_medium.h"
 #include "app/exit_status.h"
+#include "app/temp_folder_win32.h"
 #include "app/wizard_view.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -26,9 +27,9 @@ void ReportError(const RunOptions& options, RunTrace& trace, const std::string& 
 // A folder no one else has made: CreateDirectory fails on an existing name,
 // so a name that another process (or an attacker) took first is skipped.
 std::string MakePrivateFolder() {
-  char temp[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof temp, temp);
-  if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
+  // A user's folder name outside the code page would turn into '?' through
+  // GetTempPathA, a folder no one can create.
+  const std::string temp = AnsiTempFolder();
   const DWORD start = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
   for (DWORD attempt = 0; attempt < 1000; ++attempt) {
     char name[32];
@@ -37,7 +38,7 @@ std::string MakePrivateFolder() {
     if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  throw Exception("Unable to create directory in " + std::string(temp));
+  throw Exception("Unable to create directory in " + temp);
 }
 
 int RunAndWait(const std::string& program) {
