@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "install/archive_checksum.h"
+#include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/package_archive.h"
 #include "install/uninstall_entry.h"
@@ -45,6 +46,16 @@ bool Installer::Failed() const {
 std::string Installer::FailureMessage() const {
   std::lock_guard<std::mutex> hold(failure_lock_);
   return failure_message_;
+}
+
+StringList Installer::Notices() const {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  return notices_;
+}
+
+void Installer::AddNotice(const std::string& notice) {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  notices_.push_back(notice);
 }
 
 int32_t Installer::FileProgress(int32_t i, int32_t n) {
@@ -116,6 +127,9 @@ void Installer::Install() {
     ReadFileList(names, *archive);
     RecoverAbandonedRuns(dest);
     journal_ = std::make_unique<RollbackJournal>(dest, names);
+    // Read before this run's log takes its place.
+    const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
+    if (!earlier.notice.empty()) AddNotice(earlier.notice);
 
     std::string log = JoinPath(dest, "install.log");
     if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log), &made_dirs_);
@@ -125,6 +139,7 @@ void Installer::Install() {
     log_path_ = log;
     log_open_ = true;
 
+    RemoveWhatThisVersionLacks(dest, names, earlier.entries);
     InstallFiles(dest, names, *archive);
     log_open_ = false;
     LogFinish();
@@ -137,6 +152,37 @@ void Installer::Install() {
   Step(InstallStep::kStopFlagRead);
   RegisterUninstaller(dest);
   journal_->Discard();
+  FinishUpgrade(dest);
+}
+
+void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
+                                           const StringList& earlier) {
+  if (earlier.empty()) return;
+  StringList ours = {JoinPath(dest, "install.log"), JoinPath(dest, "uninstall.exe")};
+  for (const std::string& name : names) ours.push_back(JoinPath(dest, name));
+  const std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
+  for (int32_t i = 0; i < Item.LinkCount; ++i) {
+    ours.push_back(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk");
+  }
+  // The journal's own folder is never the earlier version's, whatever a
+  // log from outside says.
+  Env& env = Env::Default();
+  const std::string backups = journal_->folder().empty() ? "" : env.FullPath(journal_->folder());
+  for (const std::string& path : FilesTheNewVersionLacks(earlier, ours)) {
+    if (!backups.empty() && IsPathInside(env.FullPath(path), backups)) continue;
+    // Moved aside and nothing written in its place: gone unless the run
+    // is undone.
+    journal_->KeepBeforeWrite(path);
+    removed_.push_back(path);
+  }
+}
+
+void Installer::FinishUpgrade(const std::string& dest) {
+  if (removed_.empty()) return;
+  RemoveFoldersLeftEmpty(removed_, dest, Item.Info.PGroup);
+  AddNotice("Upgraded the earlier installation of " + Item.Info.PGroup + ": removed " +
+            std::to_string(removed_.size()) +
+            " of its files and shortcuts that this version no longer has.");
 }
 
 void Installer::RecoverAbandonedRuns(const std::string& dest) {
