@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/bundle_start_win32.h"
+#include "app/dll_search_win32.h"
 #include "app/exit_status.h"
 #include "app/main_form_win32.h"
 #include "app/run_mode.h"
@@ -84,6 +85,8 @@ int Run(const RunOptions& options, RunTrace& trace) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything can load a library on demand.
+  RestrictLibrarySearch();
   const RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
   int status = kExitFailed;
   std::unique_ptr<RunTrace> trace;

@@ -1,0 +1,110 @@
+#include "app/private_folder_win32.h"
+
+#include <windows.h>
+// windows.h first: these need its types.
+#include <aclapi.h>
+#include <ntsecapi.h>
+
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/win32/scoped_win.h"
+#include "sys/path_utils.h"
+
+namespace {
+
+constexpr char kProtectError[] = "Unable to protect a folder for the setup files";
+constexpr int kAttempts = 100;
+
+// The current user's SID, copied out of the process token.
+std::vector<BYTE> CurrentUserSid() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) throw Exception(kProtectError);
+  ScopedHandle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
+    throw Exception(kProtectError);
+  }
+  PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+  std::vector<BYTE> copy(GetLengthSid(sid));
+  if (!CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid)) throw Exception(kProtectError);
+  return copy;
+}
+
+std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+  std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+  DWORD size = static_cast<DWORD>(sid.size());
+  if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) throw Exception(kProtectError);
+  sid.resize(size);
+  return sid;
+}
+
+// A protected access list granting full access to the three SIDs, passed
+// on to everything created inside. Owns its memory.
+class PrivateAcl {
+ public:
+  PrivateAcl() : sids_{CurrentUserSid(), WellKnownSid(WinLocalSystemSid),
+                       WellKnownSid(WinBuiltinAdministratorsSid)} {
+    EXPLICIT_ACCESSA entries[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      entries[i].grfAccessPermissions = GENERIC_ALL;
+      entries[i].grfAccessMode = SET_ACCESS;
+      entries[i].grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+      entries[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+      entries[i].Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
+      entries[i].Trustee.ptstrName = reinterpret_cast<LPSTR>(sids_[i].data());
+    }
+    if (SetEntriesInAclA(3, entries, nullptr, &acl_) != ERROR_SUCCESS) throw Exception(kProtectError);
+    if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl_, FALSE) ||
+        // Protected: the temporary folder's own entries are not inherited.
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      LocalFree(acl_);
+      throw Exception(kProtectError);
+    }
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+  }
+  ~PrivateAcl() { LocalFree(acl_); }
+  PrivateAcl(const PrivateAcl&) = delete;
+  PrivateAcl& operator=(const PrivateAcl&) = delete;
+
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+ private:
+  std::vector<BYTE> sids_[3];
+  PACL acl_ = nullptr;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+std::string RandomName() {
+  unsigned char bytes[8];
+  // RtlGenRandom: the system's random source, in advapi32 already linked.
+  if (!RtlGenRandom(bytes, sizeof bytes)) throw Exception("Unable to find a random folder name");
+  static const char kHex[] = "0123456789abcdef";
+  std::string name = "setup-";
+  for (unsigned char b : bytes) {
+    name += kHex[b >> 4];
+    name += kHex[b & 15];
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string MakePrivateFolder() {
+  char temp[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof temp, temp);
+  if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
+  PrivateAcl acl;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string folder = JoinPath(temp, RandomName());
+    if (CreateDirectoryA(folder.c_str(), acl.attributes())) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  throw Exception("Unable to create directory in " + std::string(temp));
+}
