@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests and the fuzz targets
+# (clang and its sanitizer runtime) need, when missing; the signing tests
+# sign with osslsigncode and a certificate made by openssl.
 # Quick when everything is there: it only asks dpkg. Recommended packages
 # come along on purpose: Wine needs its fonts, ImageMagick its text fonts.
 set -euo pipefail
@@ -7,6 +9,8 @@ packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
+  clang libclang-rt-dev
+  osslsigncode openssl
 )
 missing=()
 for p in "${packages[@]}"; do
