@@ -2,7 +2,6 @@
 
 #include <windows.h>
 // windows.h first: these need its types.
-#include <aclapi.h>
 #include <ntsecapi.h>
 
 #include <vector>
@@ -45,30 +44,32 @@ std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
 // on to everything created inside. Owns its memory.
 class PrivateAcl {
  public:
-  PrivateAcl() : sids_{CurrentUserSid(), WellKnownSid(WinLocalSystemSid),
-                       WellKnownSid(WinBuiltinAdministratorsSid)} {
-    EXPLICIT_ACCESSA entries[3] = {};
-    for (int i = 0; i < 3; ++i) {
-      entries[i].grfAccessPermissions = GENERIC_ALL;
-      entries[i].grfAccessMode = SET_ACCESS;
-      entries[i].grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-      entries[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-      entries[i].Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
-      entries[i].Trustee.ptstrName = reinterpret_cast<LPSTR>(sids_[i].data());
+  PrivateAcl()
+      : sids_{CurrentUserSid(), WellKnownSid(WinLocalSystemSid),
+              WellKnownSid(WinBuiltinAdministratorsSid)} {
+    DWORD size = sizeof(ACL);
+    for (const std::vector<BYTE>& sid : sids_) {
+      size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + static_cast<DWORD>(sid.size());
     }
-    if (SetEntriesInAclA(3, entries, nullptr, &acl_) != ERROR_SUCCESS) throw Exception(kProtectError);
+    acl_.resize(size);
+    PACL acl = reinterpret_cast<PACL>(acl_.data());
+    if (!InitializeAcl(acl, size, ACL_REVISION)) throw Exception(kProtectError);
+    for (std::vector<BYTE>& sid : sids_) {
+      if (!AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                 FILE_ALL_ACCESS, sid.data())) {
+        throw Exception(kProtectError);
+      }
+    }
     if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl_, FALSE) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
         // Protected: the temporary folder's own entries are not inherited.
         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-      LocalFree(acl_);
       throw Exception(kProtectError);
     }
     attributes_.nLength = sizeof attributes_;
     attributes_.lpSecurityDescriptor = &descriptor_;
     attributes_.bInheritHandle = FALSE;
   }
-  ~PrivateAcl() { LocalFree(acl_); }
   PrivateAcl(const PrivateAcl&) = delete;
   PrivateAcl& operator=(const PrivateAcl&) = delete;
 
@@ -76,7 +77,7 @@ class PrivateAcl {
 
  private:
   std::vector<BYTE> sids_[3];
-  PACL acl_ = nullptr;
+  std::vector<BYTE> acl_;
   SECURITY_DESCRIPTOR descriptor_{};
   SECURITY_ATTRIBUTES attributes_{};
 };
@@ -103,6 +104,7 @@ std::string MakePrivateFolder() {
   PrivateAcl acl;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string folder = JoinPath(temp, RandomName());
+    // Created with the list, so that it is never open to others.
     if (CreateDirectoryA(folder.c_str(), acl.attributes())) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
