@@ -167,13 +167,13 @@ TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
 TEST(Bundle, UnpacksFromTheStreamThatWasChecked) {
   Fixture f;
   ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
+  const std::string other(f.dir.Read("b.exe").size(), 'x');
   FileStream file(f.bundle, FileMode::kOpenReadShared);
   AppendedMedium medium;
   ASSERT_TRUE(FindAppendedMedium(file, f.bundle, &medium));
 
   // Windows refuses to delete a file held open without delete sharing;
   // elsewhere the name now leads to other bytes.
-  const std::string other(f.dir.Read("b.exe").size(), 'x');
   if (Env::Default().RemoveFile(f.bundle)) f.dir.Write("b.exe", other);
 
   std::string out = f.dir.path() + "u";
