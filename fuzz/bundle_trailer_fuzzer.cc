@@ -98,9 +98,13 @@ void BuiltBundle(const uint8_t* data, size_t size) {
   changed[at] = static_cast<char>(changed[at] ^ 0x5A);
   AppendedMedium again;
   const Outcome outcome = Find(changed, &again);
+  // A change that makes headers running on into the archive name a
+  // certificate table moves the trailer's place: any answer but a crash or
+  // another error will do then.
+  if (!Unsigned(changed)) return;
   if (at >= program.size()) {
     CHECK(outcome == Outcome::kDamaged);
-  } else if (Unsigned(changed)) {
+  } else {
     CHECK(outcome == Outcome::kFound);
     CHECK(again.offset == medium.offset && again.length == medium.length);
   }
