@@ -36,14 +36,14 @@ failed=()
 for target in "${targets[@]}"; do
   work="$build/corpus/$target"
   mkdir -p "$work"
-  seeds=()
-  [[ -d "$root/fuzz/corpus/$target" ]] && seeds=("$root/fuzz/corpus/$target")
+  corpus=()
+  [[ -d "$root/fuzz/corpus/$target" ]] && corpus=("$root/fuzz/corpus/$target")
   echo "== $target: ${seconds}s"
   # Inputs longer than one 4096-byte read-ahead window reach the decoder's
   # wrap-around paths.
   if ! "$build/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
-      "$work" "${seeds[@]}" 2>"$build/$target.log"; then
+      "$work" "${corpus[@]}" 2>"$build/$target.log"; then
     failed+=("$target")
     grep -E 'ERROR|CHECK failed|SUMMARY|Test unit written' "$build/$target.log" || tail -20 "$build/$target.log"
   fi
