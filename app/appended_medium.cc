@@ -9,10 +9,10 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/names.h"
-#include "platform/tree_delete.h"
 #include "stream/stream_rle.h"
 #include "sys/path_utils.h"
 #include "sys/pe_image.h"
+#include "sys/string_utils.h"
 
 namespace {
 
@@ -167,10 +167,11 @@ std::string CommandLineTail(const std::string& command_line) {
     end = command_line.find('"', 1);
     end = end == std::string::npos ? command_line.size() : end + 1;
   } else {
-    end = command_line.find_first_of(" \t");
-    if (end == std::string::npos) end = command_line.size();
+    // Blanks as the parameters are split: every code from 1 to 32.
+    end = 0;
+    while (end < command_line.size() && !IsBlank(command_line[end])) ++end;
   }
   return command_line.substr(end);
 }
 
-void RemoveUnpackedMedium(const std::string& folder) { DeleteTreeNoFollow(folder); }
+void RemoveUnpackedMedium(const std::string& folder) { RemoveTree(folder); }

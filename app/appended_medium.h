@@ -79,9 +79,9 @@ StringList UnpackAppendedMedium(Stream& file, const std::string& exe_path,
 // What follows the program's name in a command line, unchanged (the blank
 // that separates it included), so that it can be passed on whole: the name
 // runs to its closing quote when it begins with one, else to the first
-// blank or tab.
+// blank (a code from 1 to 32, as SplitParameters has it).
 std::string CommandLineTail(const std::string& command_line);
 
 // Removes folder with everything in it, never acting through a link found
-// inside (DeleteTreeNoFollow). Never raises.
+// inside (RemoveTree). Never raises.
 void RemoveUnpackedMedium(const std::string& folder);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Names the trace that the single-file start holds, for the copy it runs.
+constexpr char kHeldTraceVariable[] = "SETUP_HELD_TRACE";
+
 void ReportError(const RunOptions& options, RunTrace& trace, const std::string& message) {
   trace.Line("Failed: " + message);
   if (options.ui != UiLevel::kFull) return;
@@ -63,6 +66,7 @@ bool RunAppendedMedium(const RunOptions& options, RunTrace& trace, int* exit_cod
     const std::string program = JoinPath(folder, "setup.exe");
     CopyProgramImage(*file, medium.offset, program);
     file.reset();
+    if (trace.active()) SetEnvironmentVariableA(kHeldTraceVariable, trace.path().c_str());
     *exit_code = RunAndWait(program);
   } catch (const std::exception& e) {
     ReportError(options, trace, e.what());
@@ -70,4 +74,12 @@ bool RunAppendedMedium(const RunOptions& options, RunTrace& trace, int* exit_cod
   }
   if (!folder.empty()) RemoveUnpackedMedium(folder);
   return true;
+}
+
+bool TraceHeldByStarter(const std::string& trace_path) {
+  char held[MAX_PATH * 4];
+  const DWORD length = GetEnvironmentVariableA(kHeldTraceVariable, held, sizeof held);
+  if (length == 0 || length >= sizeof held) return false;
+  SetEnvironmentVariableA(kHeldTraceVariable, nullptr);
+  return !trace_path.empty() && trace_path == std::string(held, length);
 }

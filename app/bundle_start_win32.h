@@ -15,4 +15,13 @@
 // own, which goes to the trace and, when options allow a window, to the
 // standard error box). Returns false for a program without a medium, which
 // then goes on as usual.
+//
+// The trace stays this program's: the copy is told (by an environment
+// variable of its own) that the trace is held, appends its steps to it, and
+// leaves the command line and the exit status to this program, so that one
+// run gives one trace.
 bool RunAppendedMedium(const RunOptions& options, RunTrace& trace, int* exit_code);
+
+// In the copy: whether the program that started it holds the trace at
+// trace_path. Clears the note, so that nothing this copy starts inherits it.
+bool TraceHeldByStarter(const std::string& trace_path);

@@ -6,6 +6,7 @@
 #include "app/control_ids.h"
 #include "app/exit_status.h"
 #include "app/gauge_win32.h"
+#include "app/install_result.h"
 #include "app/self_delete.h"
 #include "app/silent_setup.h"
 #include "app/uninstaller.h"
@@ -353,21 +354,20 @@ void TSetupForm::Timer1Timer() {
   }
   KillTimer(handle_, kTimer1);
   timer_enabled_ = false;
-  if (InstallThread && InstallThread->Failed()) {
-    // A failed installation has been rolled back; say why and end.
-    EndWithFailure(InstallThread->FailureMessage(), kExitFailed);
-    return;
+  if (!InstallThread) return;
+  // The status follows what the installer did, not whether Cancel was
+  // pressed: a Cancel after its last stop check leaves the application
+  // installed.
+  const InstallResult result = ResultOfInstallation(*InstallThread, ending_after_installer_);
+  if (result.status == kExitFailed && options_.ui == UiLevel::kFull) {
+    ShowErrorBox(InstallThread->FailureMessage());
   }
-  // The program ends (or goes on) first: a trace that cannot be written
-  // is reported, but must not keep the program from its end.
-  if (ending_after_installer_) {
-    Terminate(kExitCancelled);
-    trace_.Line("Cancelled.");
-    return;
-  }
-  if (options_.ui == UiLevel::kPassive) Terminate(kExitSuccess);  // no page waits for Finish
-  trace_.Line("Installed.");
-  if (options_.ui == UiLevel::kPassive) return;
+  // Only a full run that nobody cancelled waits on page 4 for Finish.
+  const bool show_done = result.status == kExitSuccess && options_.ui == UiLevel::kFull &&
+                         !ending_after_installer_;
+  if (!show_done) Terminate(result.status);
+  for (const std::string& line : result.trace) trace_.Line(line);
+  if (!show_done) return;
   Page = spDone;
   ApplyPage();
   SetFocus(Button1);

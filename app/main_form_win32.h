@@ -47,7 +47,8 @@ class TSetupForm {
   // The exit status once Terminated(): kExitSuccess after Finish (or a
   // passive installation that ended well), kExitCancelled after Cancel, the
   // close box or No, kExitFailed after a failure, kExitBadUsage for an /app
-  // the medium does not offer.
+  // the medium does not offer. A Cancel that reached the installer after its
+  // last stop check ends with kExitSuccess: the application is installed.
   int ExitCode() const { return exit_code_; }
 
   // Asks the user, then removes the installation that the log names (see
@@ -98,7 +99,8 @@ class TSetupForm {
   // Ends the message loop with this exit status; the window goes with it.
   void Terminate(int status);
   // After Cancel on page 3: the window is gone from the screen, and the
-  // program ends once the installer has rolled back.
+  // program ends once the installer has rolled back (or, when the Cancel
+  // came too late, finished).
   void EndAfterInstaller();
 
   // A length of the 96-DPI design at the screen's DPI.

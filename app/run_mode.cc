@@ -6,27 +6,40 @@
 
 namespace {
 
-bool IsSwitch(const std::string& param) { return !param.empty() && param[0] == '/'; }
+bool BeginsLikeSwitch(const std::string& param) { return !param.empty() && param[0] == '/'; }
 
-bool IsHelp(const std::string& param) {
-  const std::string lower = AsciiLower(param);
-  return lower == "/?" || lower == "/help";
+// A destination with redundant trailing separators names the same folder
+// without them; a drive's root keeps its one backslash ("C:\\" is "C:\").
+std::string TidyFolder(const std::string& path) {
+  std::string tidy = WithoutTrailingSeparators(path);
+  if (tidy.size() == 2 && tidy[1] == ':' && path.size() > 2) tidy += '\\';
+  return tidy;
 }
 
-// Reads one command line front to back; the first problem stops it.
+// Takes the switches out of a command line, then reads what remains as the
+// run mode. Every parameter is looked at, so /log is known whatever fault
+// comes before it; the first fault is the one reported.
 class OptionParser {
  public:
   OptionParser(const std::vector<std::string>& params, RunOptions* options)
       : params_(params), options_(options) {}
 
   void Run() {
-    for (next_ = 0; next_ < params_.size() && options_->usage_error.empty();) {
-      Take(params_[next_++]);
+    std::vector<std::string> rest;
+    for (next_ = 0; next_ < params_.size();) {
+      const std::string& param = params_[next_++];
+      if (!TakeSwitch(param)) rest.push_back(param);
     }
-    if (!options_->usage_error.empty()) return;
+    if (options_->mode == RunMode::kSetup && rest.size() == 2 && rest[0] == "/uninstall") {
+      options_->mode = RunMode::kUninstallBySwitch;
+      options_->log_path = rest[1];
+    } else {
+      options_->ignored = rest;
+    }
     if (options_->mode != RunMode::kSetup && (seen_app_ || seen_dir_)) {
       Refuse("/app and /dir apply to setup only, not to a removal");
     }
+    if (!options_->dest.empty()) options_->dest = TidyFolder(options_->dest);
   }
 
  private:
@@ -34,22 +47,26 @@ class OptionParser {
     if (options_->usage_error.empty()) options_->usage_error = problem;
   }
 
-  void Take(const std::string& param) {
-    if (!IsSwitch(param)) return Refuse("Unexpected parameter \"" + param + "\"");
-    if (IsHelp(param)) return;  // found before parsing began
+  // False when param is none of the switches: it then stays for the run mode.
+  bool TakeSwitch(const std::string& param) {
     const size_t equals = param.find('=');
     const std::string name = AsciiLower(param.substr(0, equals));
     const bool has_value = equals != std::string::npos;
     const std::string value = has_value ? param.substr(equals + 1) : std::string();
 
-    if (name == "/quiet" || name == "/passive") {
-      if (has_value) return Refuse(name + " takes no value");
-      if (options_->ui != UiLevel::kFull) return Refuse("/quiet and /passive exclude each other");
-      options_->ui = name == "/quiet" ? UiLevel::kQuiet : UiLevel::kPassive;
+    if (name == "/?" || name == "/help") {
+      if (has_value) Refuse(name + " takes no value");
+      else options_->help = true;
+    } else if (name == "/quiet" || name == "/passive") {
+      const UiLevel level = name == "/quiet" ? UiLevel::kQuiet : UiLevel::kPassive;
+      if (has_value) Refuse(name + " takes no value");
+      else if (options_->ui == level) Refuse(name + " is given twice");
+      else if (options_->ui != UiLevel::kFull) Refuse("/quiet and /passive exclude each other");
+      else options_->ui = level;
     } else if (name == "/norestart") {
       // Deployment tools add it out of habit; this program never restarts Windows.
-      if (has_value) return Refuse(name + " takes no value");
-      if (seen_norestart_) return Refuse("/norestart is given twice");
+      if (has_value) Refuse(name + " takes no value");
+      else if (seen_norestart_) Refuse("/norestart is given twice");
       seen_norestart_ = true;
     } else if (name == "/app") {
       TakeValue(name, has_value, value, &seen_app_, &options_->app);
@@ -57,26 +74,22 @@ class OptionParser {
       TakeValue(name, has_value, value, &seen_dir_, &options_->dest);
     } else if (name == "/log") {
       TakeValue(name, has_value, value, &seen_log_, &options_->trace_path);
-    } else if (name == "/uninstall") {
-      if (options_->mode == RunMode::kUninstallByName) {
-        return Refuse("uninstall.exe takes no /uninstall: it removes the installation beside it");
-      }
-      TakeValue(name, has_value, value, &seen_uninstall_, &options_->log_path);
-      if (options_->usage_error.empty()) options_->mode = RunMode::kUninstallBySwitch;
     } else {
-      Refuse("Unknown switch \"" + param + "\"");
+      return false;
     }
+    return true;
   }
 
-  // The value follows "=" or is the next parameter, which is then no switch.
+  // The value follows "=" or is the next parameter, unless that begins with
+  // '/'. A second use keeps the first value.
   void TakeValue(const std::string& name, bool has_value, const std::string& value, bool* seen,
                  std::string* out) {
-    if (*seen) return Refuse(name + " is given twice");
-    *seen = true;
     std::string taken = value;
-    if (!has_value && next_ < params_.size() && !IsSwitch(params_[next_])) {
+    if (!has_value && next_ < params_.size() && !BeginsLikeSwitch(params_[next_])) {
       taken = params_[next_++];
     }
+    if (*seen) return Refuse(name + " is given twice");
+    *seen = true;
     if (taken.empty()) return Refuse(name + " needs a value");
     *out = taken;
   }
@@ -84,8 +97,7 @@ class OptionParser {
   const std::vector<std::string>& params_;
   RunOptions* options_;
   size_t next_ = 0;
-  bool seen_app_ = false, seen_dir_ = false, seen_log_ = false, seen_uninstall_ = false,
-       seen_norestart_ = false;
+  bool seen_app_ = false, seen_dir_ = false, seen_log_ = false, seen_norestart_ = false;
 };
 
 }  // namespace
@@ -116,11 +128,16 @@ RunOptions ParseRunOptions(const std::string& exe_path, const std::vector<std::s
     options.mode = RunMode::kUninstallByName;
     options.log_path = JoinPath(ExtractFilePath(exe_path), "install.log");
   }
-  for (const std::string& param : params) {
-    if (IsHelp(param)) options.help = true;
-  }
   OptionParser(params, &options).Run();
   return options;
+}
+
+std::string IgnoredWordsLine(const std::vector<std::string>& ignored) {
+  std::string line;
+  for (const std::string& word : ignored) {
+    line += (line.empty() ? "Ignored: \"" : ", \"") + word + "\"";
+  }
+  return line;
 }
 
 std::string UsageText() {
@@ -135,10 +152,12 @@ std::string UsageText() {
          "\t(default: the first)\n"
          "/dir=PATH\tinstall into PATH instead of the application's folder\n"
          "/log=FILE\twrite the steps and any failure message to FILE\n"
-         "/uninstall LOG\tremove the installation that LOG records\n"
+         "/uninstall LOG\tremove the installation that LOG records (written so,\n"
+         "\tin lower case, and followed by nothing but LOG and switches)\n"
          "/norestart\taccepted; the program never restarts Windows\n"
          "/? or /help\tthis text\n"
          "\n"
          "A value may also follow as the next parameter: /dir \"C:\\My Apps\".\n"
+         "Other words are ignored.\n"
          "Exit status: 0 done, 1602 cancelled, 1603 failed, 1639 bad command line.";
 }

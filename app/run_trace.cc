@@ -1,22 +1,25 @@
 #include "app/run_trace.h"
 
-#include <memory>
-
-#include "platform/env.h"
 #include "platform/errors.h"
 
-RunTrace::RunTrace(const std::string& path) : path_(path) {
-  if (!Env::Default().OpenFile(path, FileMode::kCreate)) throw EFCreateError(path);
+RunTrace::RunTrace() = default;
+
+RunTrace::RunTrace(const std::string& path, Start start) : path_(path) {
+  const bool fresh = start == Start::kFresh;
+  file_ =
+      Env::Default().OpenFile(path, fresh ? FileMode::kCreateShared : FileMode::kOpenWriteShared);
+  if (!file_ && fresh) throw EFCreateError(path);
+  if (!file_) throw EFOpenError(path);
+}
+
+RunTrace::~RunTrace() {
+  if (file_) file_->Close();
 }
 
 void RunTrace::Line(const std::string& text) {
-  if (path_.empty()) return;
-  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path_, FileMode::kOpenWrite);
-  if (!file) throw EFOpenError(path_);
+  if (!file_) return;
   const std::string line = text + "\r\n";
   const int64_t size = static_cast<int64_t>(line.size());
-  if (file->Seek(0, SeekOrigin::kEnd) < 0 || file->Write(line.data(), size) != size ||
-      !file->Close()) {
-    throw EWriteError();
-  }
+  if (file_->Seek(0, SeekOrigin::kEnd) >= 0 && file_->Write(line.data(), size) == size) return;
+  if (failure_.empty()) failure_ = "Cannot write to the trace " + path_;
 }

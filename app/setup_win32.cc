@@ -5,7 +5,8 @@
 // handler does the uninstall modes before the message loop would start.
 //
 // The exit status says how the run ended (app/exit_status.h); the trace
-// (/log=FILE) gets the command line, the steps and that status.
+// (/log=FILE) gets the command line, the words it ignored, the steps and
+// that status. Nothing that goes wrong with the trace changes the status.
 #include <windows.h>
 
 #include <exception>
@@ -58,8 +59,15 @@ int RunWithWindow(const RunOptions& options, RunTrace& trace) {
   return SetupForm.Run();
 }
 
-int Run(const RunOptions& options, RunTrace& trace) {
-  trace.Line(std::string("Command line: ") + GetCommandLineA());
+// held_trace: the trace belongs to the single-file start that runs this
+// copy, which has written the command line and what it ignored, and writes
+// the status.
+int Run(const RunOptions& options, RunTrace& trace, bool held_trace) {
+  if (!held_trace) {
+    trace.Line(std::string("Command line: ") + GetCommandLineA());
+    const std::string ignored = IgnoredWordsLine(options.ignored);
+    if (!ignored.empty()) trace.Line(ignored);
+  }
   if (options.help) {
     ShowBox(UsageText(), MB_ICONINFORMATION);
     return kExitSuccess;
@@ -82,25 +90,37 @@ int Run(const RunOptions& options, RunTrace& trace) {
                                     : RunWithWindow(options, trace);
 }
 
+// The trace of /log, opened before the command line is judged, so that it
+// can say what was wrong with it.
+std::unique_ptr<RunTrace> OpenTrace(const RunOptions& options, bool held) {
+  if (options.trace_path.empty() || options.help) return std::make_unique<RunTrace>();
+  return std::make_unique<RunTrace>(options.trace_path,
+                                    held ? RunTrace::Start::kAppend : RunTrace::Start::kFresh);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything can load a library on demand.
   RestrictLibrarySearch();
   const RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
+  const bool held = TraceHeldByStarter(options.trace_path);
   int status = kExitFailed;
   std::unique_ptr<RunTrace> trace;
   try {
-    trace = options.trace_path.empty() || options.help
-                ? std::make_unique<RunTrace>()
-                : std::make_unique<RunTrace>(options.trace_path);
-    status = Run(options, *trace);
-    trace->Line("Exit status: " + std::to_string(status));
+    trace = OpenTrace(options, held);
+    status = Run(options, *trace, held);
   } catch (const std::exception& error) {
-    // The trace itself failed (or something no handler expected): say so
-    // where it can still be seen.
+    // The trace could not be opened (or something no handler expected):
+    // say so where it can still be seen.
     if (options.ui == UiLevel::kFull) ShowBox(ErrorBoxText(error.what()), MB_ICONERROR);
-    status = kExitFailed;
+    return kExitFailed;
+  }
+  if (!held) trace->Line("Exit status: " + std::to_string(status));
+  // A trace that could not be written is reported, but the status stays
+  // what the run did.
+  if (!trace->failure().empty() && options.ui == UiLevel::kFull) {
+    ShowBox(ErrorBoxText(trace->failure()), MB_ICONERROR);
   }
   return status;
 }

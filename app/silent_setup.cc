@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/exit_status.h"
+#include "app/install_result.h"
 #include "app/setup_texts.h"
 #include "app/uninstaller.h"
 #include "install/installer.h"
@@ -45,13 +46,9 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
              item.Info.Dest);
   Installer installer(item, nullptr, program_dir);
   installer.WaitFor();
-  if (installer.Failed()) {
-    trace.Line("Failed: " + installer.FailureMessage());
-    trace.Line("Everything this installation wrote was removed again.");
-    return kExitFailed;
-  }
-  trace.Line("Installed.");
-  return kExitSuccess;
+  const InstallResult result = ResultOfInstallation(installer, false);
+  for (const std::string& line : result.trace) trace.Line(line);
+  return result.status;
 }
 
 int RunSilentUninstall(const RunOptions& options, RunTrace& trace,

@@ -26,8 +26,12 @@ std::string ParentFolder(const std::string& dir) {
 
 }  // namespace
 
-Installer::Installer(const AppItem& item, TProgressEvent on_progress, std::string program_dir)
-    : OnProgress(std::move(on_progress)), Item(item), program_dir_(std::move(program_dir)) {
+Installer::Installer(const AppItem& item, TProgressEvent on_progress, std::string program_dir,
+                     InstallStepEvent on_step)
+    : OnProgress(std::move(on_progress)),
+      OnStep(std::move(on_step)),
+      Item(item),
+      program_dir_(std::move(program_dir)) {
   if (!OnProgress) OnProgress = [](int32_t) {};
   Start();
 }
@@ -115,7 +119,7 @@ void Installer::Install() {
     journal_ = std::make_unique<RollbackJournal>(dest, names);
 
     std::string log = JoinPath(dest, "install.log");
-    if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log));
+    if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log), &made_dirs_);
     // An empty destination fails in LogCreate, before anything is kept.
     if (!ExtractFilePath(log).empty()) journal_->KeepBeforeWrite(log);
     LogCreate(log, Item.Info.PGroup);
@@ -128,10 +132,12 @@ void Installer::Install() {
   }
   if (Terminated()) {
     Rollback(dest);
-  } else {
-    RegisterUninstaller(dest);
-    journal_->Discard();
+    stopped_ = true;
+    return;
   }
+  Step(InstallStep::kStopFlagRead);
+  RegisterUninstaller(dest);
+  journal_->Discard();
 }
 
 void Installer::RecoverAbandonedRuns(const std::string& dest) {
@@ -145,7 +151,7 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   const int32_t n = static_cast<int32_t>(names.size());
   for (int32_t i = 0; i < n; ++i) {
     std::string target = JoinPath(dest, names[i]);
-    MakeFolders(ExtractFilePath(target));
+    MakeFolders(ExtractFilePath(target), &made_dirs_);
     journal_->KeepBeforeWrite(target);
     WriteFile(target, stream);
     LogAdd(target);
@@ -170,16 +176,18 @@ void Installer::CreateShortcuts(const std::string& dest) {
     // Looked up for every shortcut, as the folder may be changed meanwhile.
     std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
     std::string link = JoinPath(group_dir, Item.LinkNames[i]) + ".lnk";
-    MakeFolders(ExtractFilePath(link));
+    MakeFolders(ExtractFilePath(link), &made_group_dirs_);
     journal_->KeepBeforeWrite(link);
     CreateShortcut(target, link, "");
     written_.push_back(link);
     LogAdd(link);
   }
+  Step(InstallStep::kShortcutsCreated);
 }
 
 void Installer::RegisterUninstaller(const std::string& dest) {
   CopyUninstaller(JoinPath(dest, "uninstall.exe"));
+  Step(InstallStep::kUninstallerCopied);
 
   entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
   entry_backed_up_ = true;
@@ -189,6 +197,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   facts.installed_bytes = installed_bytes_ + Env::Default().FileSize(uninstaller_path_);
   facts.install_date = TodayAsInstallDate();
   WriteUninstallEntry(Item, facts);
+  Step(InstallStep::kEntryWritten);
   // A removal of an earlier installation here may have left its
   // uninstall.exe and the folder to be deleted at the next start; that
   // would take the new uninstall.exe with it. Done last, so that an
@@ -218,10 +227,10 @@ void Installer::CopyUninstaller(const std::string& path) {
 void Installer::Rollback(const std::string& dest) {
   LogOpen(JoinPath(dest, "install.log"));
   LogDeleteFiles();
-  Undo();
+  Undo(true);
 }
 
-void Installer::Undo() {
+void Installer::Undo(bool keep_group_folder) {
   if (undone_) return;
   undone_ = true;
   Env& env = Env::Default();
@@ -254,11 +263,16 @@ void Installer::Undo() {
     }
   }
   // Innermost first; a folder that still holds something stays.
+  if (!keep_group_folder) {
+    for (auto it = made_group_dirs_.rbegin(); it != made_group_dirs_.rend(); ++it) {
+      env.RemoveFolder(*it);
+    }
+  }
   for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) env.RemoveFolder(*it);
   if (!not_undone.empty()) throw Exception(not_undone);
 }
 
-void Installer::MakeFolders(const std::string& dir) {
+void Installer::MakeFolders(const std::string& dir, std::vector<std::string>* made) {
   Env& env = Env::Default();
   std::vector<std::string> missing;
   for (std::string d = WithoutTrailingSeparators(dir); !d.empty() && !env.DirectoryExists(d);
@@ -269,6 +283,6 @@ void Installer::MakeFolders(const std::string& dir) {
   // in it fails and says so.
   ForceDirectories(dir);
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (env.DirectoryExists(*it)) made_dirs_.push_back(*it);
+    if (env.DirectoryExists(*it)) made->push_back(*it);
   }
 }

@@ -10,7 +10,10 @@
 // once after the log is finished. A stop during the files ends the file loop
 // after the file in progress and creates no shortcut; a stop during the
 // shortcuts lets them all be created. Either way everything the log lists is
-// deleted again, with the log and the folders this run made.
+// deleted again, with the log and the folders this run made for the
+// destination; the program group's folder stays. A request that comes after
+// the last reading changes nothing: the installation is complete, and
+// Stopped() says false.
 //
 // Nothing that was there before is lost: before a file, the log, a shortcut
 // or uninstall.exe is written over an existing file, that file is moved
@@ -53,17 +56,35 @@
 // store the value.
 using TProgressEvent = std::function<void(int32_t)>;
 
+// The points of an installation after its files, in their order: where a
+// stop request that arrives then still takes effect, and where it no
+// longer does.
+enum class InstallStep {
+  kShortcutsCreated,   // the last shortcut is made; the stop flag is still to be read
+  kStopFlagRead,       // the flag was read for the last time and was not set
+  kUninstallerCopied,  // uninstall.exe is in place
+  kEntryWritten,       // the uninstall entry is written; the backups go next
+};
+// Receives each step on the installer's thread, as it is reached.
+using InstallStepEvent = std::function<void(InstallStep)>;
+
 class Installer : public Thread {
  public:
   // Copies item and starts running at once. program_dir is the folder the
   // archive name is relative to (the program's own folder).
-  Installer(const AppItem& item, TProgressEvent on_progress, std::string program_dir);
+  // on_step, when given, sees the steps after the files.
+  Installer(const AppItem& item, TProgressEvent on_progress, std::string program_dir,
+            InstallStepEvent on_step = {});
   // Waits for the work to end.
   ~Installer() override;
 
   // Valid once 100 has been reported.
   bool Failed() const;
   std::string FailureMessage() const;
+  // Whether a stop request took effect and the installation was rolled
+  // back. False when it came after the flag's last reading: the
+  // application is then installed.
+  bool Stopped() const { return stopped_; }
 
   // The progress reported after file i (0-based) of n.
   static int32_t FileProgress(int32_t i, int32_t n);
@@ -85,13 +106,19 @@ class Installer : public Thread {
   void Rollback(const std::string& dest);
   // Keeps the message and undoes what was written.
   void Fail(const std::string& message);
-  // Deletes what this run wrote and puts back what it replaced, once.
+  // Deletes what this run wrote and puts back what it replaced, once; the
+  // folders it made for the shortcuts go too unless keep_group_folder (a
+  // stop keeps the program group's folder, a failure leaves nothing).
   // Raises when something could not be put back, after trying everything.
-  void Undo();
-  // ForceDirectories that remembers which folders were missing before.
-  void MakeFolders(const std::string& dir);
+  void Undo(bool keep_group_folder = false);
+  // ForceDirectories that remembers in made which folders were missing before.
+  void MakeFolders(const std::string& dir, std::vector<std::string>* made);
+  void Step(InstallStep step) {
+    if (OnStep) OnStep(step);
+  }
 
   TProgressEvent OnProgress;
+  InstallStepEvent OnStep;
   AppItem Item;
   std::string program_dir_;
 
@@ -103,7 +130,9 @@ class Installer : public Thread {
   bool log_open_ = false;
   std::string log_path_;                 // set once the log was created
   std::vector<std::string> written_;     // files and shortcuts, in order
-  std::vector<std::string> made_dirs_;   // outermost first
+  std::vector<std::string> made_dirs_;   // for the destination, outermost first
+  std::vector<std::string> made_group_dirs_;  // for the shortcuts, outermost first
+  std::atomic<bool> stopped_{false};
   std::string uninstaller_path_;         // set once the copy is in place
   bool entry_backed_up_ = false;
   UninstallEntryBackup entry_backup_;

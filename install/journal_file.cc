@@ -76,11 +76,10 @@ JournalFileWriter::JournalFileWriter(const std::string& path)
   WriteAll(std::string(kTag, kTagSize));
 }
 
-void JournalFileWriter::Append(const JournalRecord& record) {
-  std::string bytes(1, static_cast<char>(record.change));
-  AppendCounted(bytes, record.path);
-  if (record.change == JournalChange::kReplaced) AppendCounted(bytes, record.backup);
-  WriteAll(bytes);
+void JournalFileWriter::Append(const JournalRecord& record) { WriteAll(JournalRecordBytes(record)); }
+
+void JournalFileWriter::Flush() {
+  if (!file_->Flush()) throw EWriteError();
 }
 
 void JournalFileWriter::WriteAll(const std::string& bytes) {
@@ -90,12 +89,24 @@ void JournalFileWriter::WriteAll(const std::string& bytes) {
   }
 }
 
+std::string JournalTag() { return std::string(kTag, kTagSize); }
+
+std::string JournalRecordBytes(const JournalRecord& record) {
+  std::string bytes(1, static_cast<char>(record.change));
+  AppendCounted(bytes, record.path);
+  if (record.change == JournalChange::kReplaced) AppendCounted(bytes, record.backup);
+  return bytes;
+}
+
 bool ReadJournalFile(const std::string& path, std::vector<JournalRecord>* records) {
   records->clear();
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes) || bytes.compare(0, kTagSize, kTag, kTagSize) != 0) {
-    return false;
-  }
+  return ReadWholeFile(path, &bytes) && ParseJournal(bytes, records);
+}
+
+bool ParseJournal(const std::string& bytes, std::vector<JournalRecord>* records) {
+  records->clear();
+  if (bytes.compare(0, kTagSize, kTag, kTagSize) != 0) return false;
   RecordReader reader(bytes);
   reader.Skip(kTagSize);
   for (JournalRecord record; reader.Next(&record);) records->push_back(record);

@@ -7,7 +7,9 @@
 // was free and this run creates a file there), then the path and, for 'R',
 // the backup's path, each as a counted string. A record is written with one
 // write before the change it describes, so a killed run leaves at most a
-// torn last record, and that record's change was never begun.
+// torn last record, and that record's change was never begun. Before a
+// file is moved aside its record is flushed to the disk (Flush), so that a
+// power cut cannot keep the move and lose the record.
 #pragma once
 
 #include <memory>
@@ -38,6 +40,11 @@ class JournalFileWriter {
   // bytes; the change must then not be made.
   void Append(const JournalRecord& record);
 
+  // Returns once every record appended so far is on the disk. Raises
+  // EWriteError "Stream write error" when the system reports a failure;
+  // the changes those records describe must then not be made.
+  void Flush();
+
  private:
   void WriteAll(const std::string& bytes);
 
@@ -49,3 +56,11 @@ class JournalFileWriter {
 // so that a file of someone else's is never taken for a journal. A torn last
 // record, and anything after one, is dropped.
 bool ReadJournalFile(const std::string& path, std::vector<JournalRecord>* records);
+
+// The same for a journal's bytes: false (and no records) unless they begin
+// with the tag; the complete records otherwise.
+bool ParseJournal(const std::string& bytes, std::vector<JournalRecord>* records);
+
+// The bytes a journal begins with, and those of one record, as written.
+std::string JournalTag();
+std::string JournalRecordBytes(const JournalRecord& record);

@@ -18,18 +18,59 @@ std::string FirstFolder(const std::string& name) {
   return PathKey(name.substr(0, name.find_first_of("\\/")));
 }
 
+// path up to and with its last separator, a slash or a backslash (archive
+// names may hold either).
+std::string FolderPart(const std::string& path) {
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// One digit or more, and nothing else.
+bool IsNumber(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
 // ".setup-backup" or ".setup-backup-<number>", as Folder() names them.
 bool IsBackupFolderName(const std::string& name) {
   const std::string lower = AsciiLower(name);
-  const std::string base = kFolderName;
-  if (lower == base) return true;
-  if (lower.size() <= base.size() + 1 || lower.compare(0, base.size() + 1, base + "-") != 0) {
-    return false;
+  const std::string prefix = std::string(kFolderName) + "-";
+  return lower == kFolderName ||
+         (lower.compare(0, prefix.size(), prefix) == 0 && IsNumber(lower.substr(prefix.size())));
+}
+
+// The place a record names, rebuilt below the one of roots (full paths) it
+// lies in, so that what is touched is spelt as the root is; "" when it lies
+// in none, or when any part of it below the root is a link or junction:
+// deleting and moving would act on wherever that points.
+std::string PlaceBelowRoots(const std::string& full, const StringList& roots) {
+  Env& env = Env::Default();
+  for (const std::string& root : roots) {
+    if (!IsPathInside(full, root)) continue;
+    const std::string base = WithoutTrailingSeparators(root);
+    const std::string relative = full.substr(base.size() + 1);
+    std::string place = base;
+    // Each part from the root down: a link further up would lead the
+    // look at a lower part elsewhere already.
+    for (size_t at = 0; at < relative.size();) {
+      size_t end = relative.find_first_of("\\/", at);
+      if (end == std::string::npos) end = relative.size();
+      place = JoinPath(place, relative.substr(at, end - at));
+      if (env.IsLink(place)) return "";
+      at = end + 1;
+    }
+    return place;
   }
-  for (size_t i = base.size() + 1; i < lower.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(lower[i]))) return false;
-  }
-  return true;
+  return "";
+}
+
+// "<number>.bak", a backup's name as FreeNameInFolder makes it.
+bool IsBackupName(const std::string& name) {
+  const size_t dot = name.find('.');
+  return dot != std::string::npos && AsciiLower(name.substr(dot)) == ".bak" &&
+         IsNumber(name.substr(0, dot));
 }
 
 // What replaying one journal left: backups that stay in the folder, and
@@ -40,37 +81,33 @@ struct Replay {
 };
 
 // Undoes one abandoned folder's journal, last change first. A record
-// outside the roots, or whose backup lies outside the folder, is passed
-// over and its backup stays; a backup that is gone was put back already
-// (by a Restore that was cut short, or an earlier replay).
+// outside the roots, or whose backup lies outside the folder, or that a
+// link stands in the way of, is passed over and its backup stays; a backup
+// that is gone was put back already (by a Restore that was cut short, or an
+// earlier replay).
 Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>& records,
                      const StringList& full_roots, std::string* first_failure) {
   Env& env = Env::Default();
-  const std::string full_folder = env.FullPath(folder);
-  auto in_roots = [&](const std::string& path) {
-    const std::string full = env.FullPath(path);
-    for (const std::string& root : full_roots) {
-      if (IsPathInside(full, root)) return true;
-    }
-    return false;
-  };
+  const StringList folder_root{env.FullPath(folder)};
   Replay replay;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    const bool ours = in_roots(it->path);
+    const std::string path = PlaceBelowRoots(env.FullPath(it->path), full_roots);
     if (it->change == JournalChange::kCreated) {
-      if (ours) env.RemoveFile(it->path);
+      if (!path.empty()) env.RemoveFile(path);
       continue;
     }
-    if (!ours || !IsPathInside(env.FullPath(it->backup), full_folder)) {
-      replay.kept_backups.insert(PathKey(env.FullPath(it->backup)));
+    const std::string full_backup = env.FullPath(it->backup);
+    const std::string backup = PlaceBelowRoots(full_backup, folder_root);
+    if (path.empty() || backup.empty()) {
+      replay.kept_backups.insert(PathKey(full_backup));
       continue;
     }
-    if (!env.FileExists(it->backup)) continue;
-    env.RemoveFile(it->path);
-    env.CreateDirectories(ExtractFilePath(it->path));
-    if (!env.MoveFileTo(it->backup, it->path)) {
+    if (!env.FileExists(backup)) continue;
+    env.RemoveFile(path);
+    env.CreateDirectories(ExtractFilePath(path));
+    if (!env.MoveFileTo(backup, path)) {
       replay.failed = true;
-      replay.kept_backups.insert(PathKey(env.FullPath(it->backup)));
+      replay.kept_backups.insert(PathKey(full_backup));
       if (first_failure->empty()) {
         *first_failure =
             "Cannot put back " + it->path + "; its earlier content is in " + it->backup;
@@ -82,25 +119,65 @@ Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>
 
 // After a replay: the journal goes first, so that it is never replayed over
 // a later installation, then every other file of the folder but the kept
-// backups, then the folder if that leaves it empty.
-void CleanUpAfterReplay(const std::string& folder, const std::set<std::string>& kept_backups) {
+// backups and any backup the journal did not name (its record may have been
+// lost with the power: such a file may be the only copy of an earlier one),
+// then the folder if that leaves it empty. Returns the first backup that
+// stayed without being named, or "".
+std::string CleanUpAfterReplay(const std::string& folder,
+                               const std::vector<JournalRecord>& records,
+                               const std::set<std::string>& kept_backups) {
   Env& env = Env::Default();
+  std::set<std::string> named;
+  for (const JournalRecord& record : records) named.insert(PathKey(env.FullPath(record.backup)));
   env.RemoveFile(JoinPath(folder, kJournalName));
   std::vector<DirEntry> entries;
   env.ListDirectory(folder, &entries);
+  std::string unnamed;
   for (const DirEntry& entry : entries) {
     const std::string path = JoinPath(folder, entry.name);
-    if (!entry.is_directory && !kept_backups.count(PathKey(env.FullPath(path)))) {
-      env.RemoveFile(path);
+    const std::string key = PathKey(env.FullPath(path));
+    if (entry.is_directory || kept_backups.count(key)) continue;
+    if (IsBackupName(entry.name) && !named.count(key)) {
+      if (unnamed.empty()) unnamed = path;
+      continue;
     }
+    env.RemoveFile(path);
   }
   env.RemoveFolder(folder);
+  return unnamed;
+}
+
+// A journal that another user wrote, or may have changed, is never
+// replayed: it gets another name, so that no later run takes it for one,
+// and the run is told where it and the files beside it are.
+std::string SetAside(const std::string& folder) {
+  Env& env = Env::Default();
+  const std::string journal = JoinPath(folder, kJournalName);
+  std::string aside = journal + "-set-aside";
+  for (int n = 2; env.FileExists(aside) || env.DirectoryExists(aside) || env.IsLink(aside); ++n) {
+    aside = journal + "-set-aside-" + std::to_string(n);
+  }
+  if (!env.MoveFileTo(journal, aside)) aside = journal;
+  return "The journal " + journal +
+         " was not replayed: it is not this user's own, or others may change it. It stays as " +
+         aside + ", and the files beside it may hold an earlier installation's content";
+}
+
+// Drive and share roots are never roots of a replay: with one of them,
+// every path of the volume would count as inside.
+StringList ReplayRoots(const StringList& roots) {
+  StringList full_roots;
+  for (const std::string& root : roots) {
+    const std::string full = Env::Default().FullPath(root);
+    if (!IsVolumeRoot(full)) full_roots.push_back(full);
+  }
+  return full_roots;
 }
 
 }  // namespace
 
 RollbackJournal::RollbackJournal(std::string dest, const StringList& names)
-    : dest_(std::move(dest)) {
+    : dest_(std::move(dest)), names_(names) {
   for (const std::string& name : names) reserved_.insert(FirstFolder(name));
 }
 
@@ -108,18 +185,32 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
   Env& env = Env::Default();
   std::vector<DirEntry> entries;
   if (dest.empty() || !env.ListDirectory(dest, &entries)) return;
-  StringList full_roots;
-  for (const std::string& root : roots) full_roots.push_back(env.FullPath(root));
+  const StringList full_roots = ReplayRoots(roots);
   std::string first_failure;
+  auto report = [&](const std::string& message) {
+    if (first_failure.empty()) first_failure = message;
+  };
   for (const DirEntry& entry : entries) {
     if (!entry.is_directory || entry.is_link || !IsBackupFolderName(entry.name)) continue;
     const std::string folder = JoinPath(dest, entry.name);
+    const std::string journal = JoinPath(folder, kJournalName);
+    // Looked at before the reading, so that what is read is what was judged.
+    const bool private_to_user = env.PrivateToUser(folder) && env.PrivateToUser(journal);
     std::vector<JournalRecord> records;
-    if (!ReadJournalFile(JoinPath(folder, kJournalName), &records)) continue;
+    if (!ReadJournalFile(journal, &records)) continue;
+    if (!private_to_user) {
+      report(SetAside(folder));
+      continue;
+    }
     const Replay replay = ReplayJournal(folder, records, full_roots, &first_failure);
     // With a failed put-back the run stops before it writes anything, so
     // the journal can stay and be replayed by the next one.
-    if (!replay.failed) CleanUpAfterReplay(folder, replay.kept_backups);
+    if (replay.failed) continue;
+    const std::string unnamed = CleanUpAfterReplay(folder, records, replay.kept_backups);
+    if (!unnamed.empty()) {
+      report("The backup " + unnamed +
+             " is not named by its journal and was kept: it may hold an earlier file's content");
+    }
   }
   if (!first_failure.empty()) throw Exception(first_failure);
 }
@@ -164,18 +255,73 @@ std::string RollbackJournal::FreeNameInFolder(const std::string& name) {
 }
 
 void RollbackJournal::KeepBeforeWrite(const std::string& path) {
-  if (!seen_.insert(PathKey(path)).second) return;
+  if (Named(path)) return;
   Env& env = Env::Default();
+  MarkNamed(path);
   if (!env.FileExists(path)) {
     Record(JournalChange::kCreated, path, "");
     return;
   }
-  std::string backup = FreeNameInFolder(".bak");
-  Record(JournalChange::kReplaced, path, backup);
-  if (!env.MoveFileTo(path, backup)) {
-    throw Exception("Cannot move " + path + " aside to " + backup);
+  // The files at the archive's next names go aside together with this one,
+  // their records written first and flushed once: a flush per file would
+  // cost more than the move itself.
+  std::vector<std::string> batch{path};
+  while (next_name_ < names_.size() && batch.size() < kBatch) {
+    const std::string ahead = JoinPath(dest_, names_[next_name_++]);
+    if (Named(ahead) || !env.FileExists(ahead)) continue;
+    MarkNamed(ahead);
+    batch.push_back(ahead);
   }
-  kept_.push_back({path, backup});
+  std::vector<Kept> moves;
+  for (const std::string& file : batch) {
+    // Put back under the name it had, where the folder ignores the letter
+    // case in which this run names it.
+    const std::string stored = env.NameOnDisk(file);
+    const std::string original = stored.empty() ? file : FolderPart(file) + stored;
+    moves.push_back({original, FreeNameInFolder(".bak")});
+    Record(JournalChange::kReplaced, original, moves.back().backup);
+  }
+  file_->Flush();
+  for (const Kept& move : moves) {
+    if (!env.MoveFileTo(move.path, move.backup)) {
+      throw Exception("Cannot move " + move.path + " aside to " + move.backup);
+    }
+    kept_.push_back(move);
+  }
+}
+
+bool RollbackJournal::Named(const std::string& path) const {
+  if (spellings_.count(Spelling(path))) return true;
+  if (!seen_.count(PathKey(path))) return false;
+  // Another letter case of a path named before: the same file where the
+  // folder ignores case, another one where it does not. Where a file
+  // answers to this spelling, only the folder's listing tells which: the
+  // folder tells the two apart when it holds this spelling beside another.
+  Env& env = Env::Default();
+  if (!env.FileExists(path)) return false;
+  std::vector<DirEntry> entries;
+  env.ListDirectory(FolderPart(path), &entries);
+  const std::string name = path.substr(FolderPart(path).size());
+  bool exact = false;
+  int spellings = 0;
+  for (const DirEntry& entry : entries) {
+    if (!EqualsIgnoringAsciiCase(entry.name, name)) continue;
+    ++spellings;
+    exact = exact || entry.name == name;
+  }
+  return !(exact && spellings > 1);
+}
+
+void RollbackJournal::MarkNamed(const std::string& path) {
+  seen_.insert(PathKey(path));
+  spellings_.insert(Spelling(path));
+}
+
+std::string RollbackJournal::Spelling(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
 }
 
 std::string RollbackJournal::ScratchPath(const std::string& name) {
@@ -206,7 +352,13 @@ void RollbackJournal::Restore() {
 void RollbackJournal::Discard() {
   Env& env = Env::Default();
   CloseAndRemoveJournal();
-  for (const Kept& kept : kept_) env.RemoveFile(kept.backup);
+  for (const Kept& kept : kept_) {
+    // A read-only file keeps its mark when moved aside, and the mark
+    // keeps the system from deleting it.
+    if (!env.RemoveFile(kept.backup) && env.SetReadOnly(kept.backup, false)) {
+      env.RemoveFile(kept.backup);
+    }
+  }
   kept_.clear();
   RemoveScratchAndFolder(true);
 }

@@ -40,7 +40,13 @@ class RollbackJournal {
   // roots (the destination and the program group's folder, the places an
   // installation writes) and backups inside the folder itself are touched,
   // since the journal is a file anyone who may write to dest could change;
-  // the backup of a record passed over stays in the folder. A replayed
+  // the backup of a record passed over stays in the folder. Replay acts on
+  // no path through a link or junction below its root, and a drive or a
+  // share root is never a root. A journal that is not the current user's
+  // own, or that others may change (Env::PrivateToUser), is not replayed:
+  // it is renamed "journal-set-aside" and Exception says where it is. A
+  // backup file the journal does not name stays, and Exception names it
+  // (its record may have been lost; it may be the only copy). A replayed
   // journal is deleted, with the rest of the folder's files and the folder
   // if nothing stays in it, so it is never replayed over a later
   // installation. When a backup cannot go back, its folder and journal
@@ -49,11 +55,16 @@ class RollbackJournal {
   static void RecoverAbandoned(const std::string& dest, const StringList& roots);
 
   // To be called before the installation writes or replaces path. The first
-  // time a path is named and a file stands there, the file is moved aside;
-  // later calls for the same path (ASCII case and '/' against '\' aside)
-  // do nothing, as whatever stands there then is this run's own. Raises
-  // Exception "Cannot move <path> aside to <backup>" when the move fails,
-  // or the journal file's own errors when it cannot be written.
+  // time a path is named and a file stands there, the file is moved aside,
+  // and with it the files standing at the next names of the archive (below
+  // dest, in the order given to the constructor), so that one flush of the
+  // journal file to the disk covers several moves: every move's record is
+  // on the disk before the move. Later calls for the same path ('/' against
+  // '\' aside) do nothing, as whatever stands there then is this run's own;
+  // so do calls for another letter case of it, unless the folder tells the
+  // two apart (a case-sensitive folder), where each is kept. Raises
+  // Exception "Cannot move <path> aside to <backup>" when a move fails, or
+  // the journal file's own errors when it cannot be written or flushed.
   void KeepBeforeWrite(const std::string& path);
 
   // A path in the backup folder, free for a file that this run prepares
@@ -68,8 +79,9 @@ class RollbackJournal {
   void Restore();
 
   // After success: deletes the journal first (so that nothing is put back
-  // over the new installation), then the backups and the folder. Never
-  // raises; a backup that cannot be deleted stays in the hidden folder.
+  // over the new installation), then the backups, read-only ones too, and
+  // the folder. Never raises; a backup that cannot be deleted stays in the
+  // hidden folder.
   void Discard();
 
   // The backup folder; "" until something needed it.
@@ -79,6 +91,12 @@ class RollbackJournal {
   const std::string& Folder();
   void Record(JournalChange change, const std::string& path, const std::string& backup);
   std::string FreeNameInFolder(const std::string& name);
+  // Whether path was named before in this run, or is the same file as one
+  // that was; MarkNamed notes it.
+  bool Named(const std::string& path) const;
+  void MarkNamed(const std::string& path);
+  static std::string Spelling(std::string path);  // every separator a '\'
+
   void CloseAndRemoveJournal();
   void RemoveScratchAndFolder(bool journal_done);
 
@@ -87,10 +105,16 @@ class RollbackJournal {
     std::string backup;
   };
 
+  // How many files at most go aside after one flush of the journal.
+  static constexpr size_t kBatch = 64;
+
   std::string dest_;
+  StringList names_;
+  size_t next_name_ = 0;  // the first of names_ not yet looked at for a batch
   std::set<std::string> reserved_;  // lower-cased first folders of names
   std::string folder_;
-  std::set<std::string> seen_;      // keys of every path named so far
+  std::set<std::string> seen_;       // keys of every path named so far
+  std::set<std::string> spellings_;  // and their spellings
   std::vector<Kept> kept_;
   std::vector<std::string> scratch_;
   std::unique_ptr<JournalFileWriter> file_;

@@ -21,7 +21,8 @@
 
 #include "platform/stream.h"
 
-// How a file is opened. Every mode opens the file without sharing it.
+// How a file is opened. The modes without "Shared" open the file without
+// sharing it.
 enum class FileMode {
   kOpenRead,   // existing file, read only
   // Existing file, read only, while others may read it too: the running
@@ -29,6 +30,10 @@ enum class FileMode {
   kOpenReadShared,
   kOpenWrite,  // existing file, read and write, content kept
   kCreate,     // new file or an existing one emptied, read and write
+  // As kCreate and kOpenWrite, while others may read and write the file too:
+  // a trace that a viewer reads and a second process appends to meanwhile.
+  kCreateShared,
+  kOpenWriteShared,
 };
 
 // An open file without buffering; FileStream buffers on top of it.
@@ -42,6 +47,9 @@ class RawFile {
   virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
   // Returns false when the system reports a failure while closing.
   virtual bool Close() = 0;
+  // Returns once what was written has reached the disk itself, not only
+  // the system's cache, so that it survives a power cut; false on failure.
+  virtual bool Flush() = 0;
 };
 
 struct DirEntry {
@@ -68,6 +76,8 @@ class Env {
   // Creates the folder and every missing parent; true when it exists after.
   // The path is not empty (ForceDirectories checks that).
   virtual bool CreateDirectories(const std::string& path) = 0;
+  // Deletes a file, or a link itself (never its target). Fails for a
+  // folder and for a read-only file.
   virtual bool RemoveFile(const std::string& path) = 0;
   // Removes an empty folder.
   virtual bool RemoveFolder(const std::string& path) = 0;
@@ -80,6 +90,24 @@ class Env {
   // source is deleted only once the copy is complete). False when to exists
   // already or the move fails; from is then unchanged.
   virtual bool MoveFileTo(const std::string& from, const std::string& to) = 0;
+  // The last part of path as the folder spells it, which may differ in
+  // letter case from path's where the folder ignores case; "" when nothing
+  // stands at path.
+  virtual std::string NameOnDisk(const std::string& path) = 0;
+  // Whether the last part of path is a symbolic link, a junction or another
+  // reparse point. The link itself is looked at, never followed.
+  virtual bool IsLink(const std::string& path) = 0;
+  // Sets or clears a file's read-only mark. A read-only file is neither
+  // written nor deleted (RemoveFile fails), but it may be moved. POSIX
+  // takes away or gives back the owner's write permission, so that the
+  // rule holds there too.
+  virtual bool SetReadOnly(const std::string& path, bool read_only) = 0;
+  // Whether a file or folder is the current user's own and no one else may
+  // change it: its owner is this user (on Windows also the owner the
+  // user's new files get, the Administrators group when elevated), and
+  // write access is given to no one but the owner, the system and the
+  // administrators. False when it cannot be looked up.
+  virtual bool PrivateToUser(const std::string& path) = 0;
   // Marks a file or folder hidden. Where a leading '.' hides a name and
   // there is no such mark (POSIX), it does nothing and returns true.
   virtual bool SetHidden(const std::string& path) = 0;
@@ -93,6 +121,13 @@ class Env {
   // that two spellings of one place compare equal.
   virtual std::string FullPath(const std::string& path) = 0;
 };
+
+// Removes a folder with everything in it, read-only files too. A link or
+// junction met inside is removed itself and never followed, so nothing
+// outside the tree is touched; dir itself, when it is a link, is removed
+// the same way. Returns whether dir is gone afterwards (true when it was
+// not there).
+bool RemoveTree(const std::string& dir);
 
 // Creates a folder with all its parents. Raises EInOutError
 // "Unable to create directory" for an empty path; otherwise returns whether

@@ -45,3 +45,31 @@ bool IsPathInside(const std::string& path, const std::string& folder) {
   if (!IsPathSeparator(path[base.size()])) return false;
   return IsSafeRelativePath(path.substr(base.size() + 1));
 }
+
+bool IsVolumeRoot(const std::string& path) {
+  std::string rest = WithoutTrailingSeparators(path);
+  if (rest.empty() || (rest.size() == 1 && IsPathSeparator(rest[0]))) return true;
+  const bool device = rest.size() >= 4 && IsPathSeparator(rest[0]) && IsPathSeparator(rest[1]) &&
+                      (rest[2] == '?' || rest[2] == '.') && IsPathSeparator(rest[3]);
+  if (device) {
+    rest = rest.substr(4);
+    if (rest.size() >= 4 && EqualsIgnoringAsciiCase(rest.substr(0, 3), "unc") &&
+        IsPathSeparator(rest[3])) {
+      rest = "\\\\" + rest.substr(4);
+    }
+  }
+  if (rest.size() == 2 && rest[1] == ':') return true;
+  if (rest.size() < 2 || !IsPathSeparator(rest[0]) || !IsPathSeparator(rest[1])) return false;
+  // "\\server\share": at most two names after the leading separators.
+  int names = 0;
+  bool in_name = false;
+  for (size_t i = 2; i < rest.size(); ++i) {
+    if (IsPathSeparator(rest[i])) {
+      in_name = false;
+    } else if (!in_name) {
+      in_name = true;
+      ++names;
+    }
+  }
+  return names <= 2;
+}

@@ -22,3 +22,9 @@ inline bool IsSafeRelativePath(const std::string& name) {
 // ignored, a trailing separator of folder optional) followed by a separator
 // and a safe relative path. The folder itself is not inside itself.
 bool IsPathInside(const std::string& path, const std::string& folder);
+
+// True when path names the root of a volume, not a folder on it: a drive
+// ("C:" or "C:\" ), a share ("\\server\share", also "\\server" alone), the
+// same through the "\\?\" or "\\.\" prefixes ("\\?\UNC\server\share" too),
+// or separators only (POSIX "/"). Trailing separators do not count.
+bool IsVolumeRoot(const std::string& path);

@@ -27,22 +27,6 @@ std::string TempRoot() {
   return root;
 }
 
-void RemoveTree(const std::string& dir) {
-  Env& env = Env::Default();
-  std::vector<DirEntry> entries;
-  env.ListDirectory(dir, &entries);
-  for (const DirEntry& e : entries) {
-    if (e.name == "." || e.name == "..") continue;
-    std::string full = dir + kSep + e.name;
-    if (e.is_directory && !e.is_link) {
-      RemoveTree(full);
-    } else if (!env.RemoveFile(full)) {
-      env.RemoveFolder(full);
-    }
-  }
-  env.RemoveFolder(dir);
-}
-
 }  // namespace
 
 TestDir::TestDir() {

@@ -61,6 +61,8 @@ class PosixFile : public RawFile {
     return ::close(fd) == 0;
   }
 
+  bool Flush() override { return ::fdatasync(fd_) == 0; }
+
  private:
   int fd_;
 };
@@ -73,8 +75,10 @@ class PosixEnv : public Env {
     switch (mode) {
       case FileMode::kOpenRead:
       case FileMode::kOpenReadShared: flags |= O_RDONLY; break;
-      case FileMode::kOpenWrite: flags |= O_RDWR; break;
-      case FileMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case FileMode::kOpenWrite:
+      case FileMode::kOpenWriteShared: flags |= O_RDWR; break;
+      case FileMode::kCreate:
+      case FileMode::kCreateShared: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     std::string native = NativePath(path);
     struct stat st;
@@ -109,6 +113,8 @@ class PosixEnv : public Env {
     std::string native = NativePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // Without write permission the file counts as read-only, as on Windows.
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return false;
     return ::unlink(native.c_str()) == 0;
   }
 
@@ -168,6 +174,34 @@ class PosixEnv : public Env {
       return false;
     }
     return ::unlink(source.c_str()) == 0;
+  }
+
+  std::string NameOnDisk(const std::string& path) override {
+    struct stat st;
+    if (::lstat(NativePath(path).c_str(), &st) != 0) return std::string();
+    std::string native = NativePath(WithoutTrailingSeparators(path));
+    return native.substr(native.find_last_of('/') + 1);
+  }
+
+  bool IsLink(const std::string& path) override {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  bool SetReadOnly(const std::string& path, bool read_only) override {
+    std::string native = NativePath(path);
+    struct stat st;
+    // chmod follows links; a link's target is not this file's business.
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const mode_t mode = read_only ? st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                  : st.st_mode | S_IWUSR;
+    return ::chmod(native.c_str(), mode & 07777) == 0;
+  }
+
+  bool PrivateToUser(const std::string& path) override {
+    struct stat st;
+    if (::lstat(NativePath(path).c_str(), &st) != 0) return false;
+    return st.st_uid == ::geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH));
   }
 
   bool SetHidden(const std::string&) override { return true; }

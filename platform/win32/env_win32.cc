@@ -1,11 +1,12 @@
 // Win32 side of Env: the ANSI file calls of the system, files opened without
-// sharing.
+// sharing unless the mode asks for it.
 #include <windows.h>
 
 #include <string>
 
 #include "platform/env.h"
 #include "platform/names.h"
+#include "platform/win32/file_access_win32.h"
 #include "platform/win32/scoped_win.h"
 
 namespace {
@@ -55,6 +56,8 @@ class Win32File : public RawFile {
   // Closes here rather than in the holder, so that a failure is reported.
   bool Close() override { return CloseHandle(handle_.release()) != 0; }
 
+  bool Flush() override { return FlushFileBuffers(handle_) != 0; }
+
  private:
   ScopedHandle handle_;
 };
@@ -65,14 +68,38 @@ std::string WithBackslash(const std::string& dir) {
   return last == '\\' ? dir : dir + '\\';
 }
 
+// The longest leading part of a full path that exists, in its long form,
+// followed by the rest as it is: only what exists has short names to undo,
+// and a file not made yet (or gone again) must compare like its folder.
+std::string WithLongNames(const std::string& full) {
+  char long_form[MAX_PATH * 4];
+  size_t cut = full.size();
+  for (;;) {
+    const std::string head = full.substr(0, cut);
+    DWORD m = GetLongPathNameA(head.c_str(), long_form, sizeof long_form);
+    if (m > 0 && m < sizeof long_form) return std::string(long_form, m) + full.substr(cut);
+    if (cut == 0) return full;
+    size_t separator = full.find_last_of('\\', cut - 1);
+    if (separator == std::string::npos || separator == 0) return full;
+    // "C:\" keeps its separator: "C:" alone names a current folder.
+    cut = full[separator - 1] == ':' ? separator + 1 : separator;
+    if (cut == head.size()) return full;
+  }
+}
+
 class Win32Env : public Env {
  public:
   std::unique_ptr<RawFile> OpenFile(const std::string& path, FileMode mode) override {
     if (path.empty()) return nullptr;
     const bool read_only = mode == FileMode::kOpenRead || mode == FileMode::kOpenReadShared;
     DWORD access = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    DWORD share = mode == FileMode::kOpenReadShared ? FILE_SHARE_READ : 0;
-    DWORD disposition = mode == FileMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+    DWORD share = 0;
+    if (mode == FileMode::kOpenReadShared) share = FILE_SHARE_READ;
+    if (mode == FileMode::kCreateShared || mode == FileMode::kOpenWriteShared) {
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+    const bool create = mode == FileMode::kCreate || mode == FileMode::kCreateShared;
+    DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
     HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -135,6 +162,34 @@ class Win32Env : public Env {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
   }
 
+  std::string NameOnDisk(const std::string& path) override {
+    // Without wildcards the search finds the one entry, named as stored.
+    if (path.find_first_of("*?") != std::string::npos) return std::string();
+    WIN32_FIND_DATAA data;
+    ScopedFindHandle find(FindFirstFileA(WithoutTrailingSeparators(path).c_str(), &data));
+    return find.valid() ? std::string(data.cFileName) : std::string();
+  }
+
+  bool IsLink(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
+
+  bool SetReadOnly(const std::string& path, bool read_only) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      return false;
+    }
+    attributes = read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                           : attributes & ~FILE_ATTRIBUTE_READONLY;
+    return SetFileAttributesA(path.c_str(), attributes) != 0;
+  }
+
+  bool PrivateToUser(const std::string& path) override {
+    return !IsLink(path) && IsPrivateToCurrentUser(path);
+  }
+
   bool SetHidden(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
@@ -154,11 +209,7 @@ class Win32Env : public Env {
     char full[MAX_PATH * 4];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n == 0 || n >= sizeof full) return path;
-    char long_form[MAX_PATH * 4];
-    DWORD m = GetLongPathNameA(full, long_form, sizeof long_form);
-    // A path that no longer exists has no long form; its full form serves.
-    if (m == 0 || m >= sizeof long_form) return std::string(full, n);
-    return std::string(long_form, m);
+    return WithLongNames(std::string(full, n));
   }
 
   std::string ExePath() override {

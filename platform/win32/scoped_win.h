@@ -211,3 +211,13 @@ struct CoTaskMemTraits {
 };
 template <typename Pointer>
 using ScopedCoTaskMem = ScopedResource<CoTaskMemTraits<Pointer>>;
+
+// Memory the system allocated for the caller (a security descriptor, a
+// SID from its text), given back with LocalFree.
+struct LocalMemoryTraits {
+  using Type = HLOCAL;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type h) { return h != nullptr; }
+  static void Free(Type h) { LocalFree(h); }
+};
+using ScopedLocalMemory = ScopedResource<LocalMemoryTraits>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "app/exit_status.h"
@@ -14,6 +15,17 @@ namespace {
 
 constexpr const char* kFirstGroup = "Silent First";
 constexpr const char* kSecondGroup = "Silent Second";
+
+// Every byte of a file that others hold open for writing, read as a viewer
+// reads it (under Wine the sharing is real).
+std::string ReadBeside(const std::string& path) {
+  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kOpenWriteShared);
+  if (!file) return "<cannot open>";
+  std::string bytes(4096, '\0');
+  const int64_t got = file->Read(&bytes[0], static_cast<int64_t>(bytes.size()));
+  bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return bytes;
+}
 
 // A medium with two applications: "first" (one file, its own destination)
 // and "second app" (two files and a shortcut, publisher and version named).
@@ -57,7 +69,7 @@ class SilentSetupTest : public ::testing::Test {
   }
 
   std::string TracePath() const { return InDir(dir_, "trace.txt"); }
-  std::string Trace() const { return FileBytes(TracePath()); }
+  std::string Trace() const { return ReadBeside(TracePath()); }
   std::set<std::string> Snapshot() const {
     std::set<std::string> tree = Tree(Base(dir_));
     tree.erase("trace.txt");
@@ -178,13 +190,44 @@ TEST(RunTrace, WritesLinesAtOnceAndRefusesAPlaceItCannotCreate) {
     RunTrace trace(path);
     trace.Line("one");
     trace.Line("");
-    EXPECT_EQ(dir.Read("trace.txt"), "one\r\n\r\n");  // not held back until the end
+    EXPECT_EQ(ReadBeside(path), "one\r\n\r\n");  // not held back until the end
+    EXPECT_EQ(trace.failure(), "");
   }
   RunTrace none;
   none.Line("dropped");
   EXPECT_FALSE(none.active());
   const std::string bad = InDir(dir, "no\\such\\folder\\trace.txt");
   EXPECT_EQ(ErrorOf([&] { RunTrace trace(bad); }), "Cannot create file " + bad);
+  EXPECT_EQ(ErrorOf([&] { RunTrace trace(InDir(dir, "absent.txt"), RunTrace::Start::kAppend); }),
+            "Cannot open file " + InDir(dir, "absent.txt"));
 }
+
+// The single-file start holds the trace while the copy it runs appends to
+// it: one file, the lines in the order they were written.
+TEST(RunTrace, ACopyAppendsToTheTraceItsStarterHolds) {
+  TestDir dir;
+  const std::string path = InDir(dir, "trace.txt");
+  RunTrace outer(path);
+  outer.Line("Command line: outer");
+  {
+    RunTrace copy(path, RunTrace::Start::kAppend);
+    copy.Line("Installed.");
+  }
+  outer.Line("Exit status: 0");
+  EXPECT_EQ(ReadBeside(path), "Command line: outer\r\nInstalled.\r\nExit status: 0\r\n");
+}
+
+#ifndef _WIN32
+// A trace that cannot be written (a full disk) is kept as a failure; it
+// raises nothing, so it cannot turn a finished installation into a failed one.
+TEST_F(SilentSetupTest, ATraceThatCannotBeWrittenDoesNotChangeTheStatus) {
+  const std::string target = InDir(dir_, "target");
+  RunTrace trace("/dev/full", RunTrace::Start::kAppend);
+  EXPECT_EQ(RunSilentSetup(Options(UiLevel::kQuiet, "first", target), JoinPath(medium_, ""), trace),
+            kExitSuccess);
+  EXPECT_EQ(FileBytes(JoinPath(target, "one.txt")), "1");
+  EXPECT_EQ(trace.failure(), "Cannot write to the trace /dev/full");
+}
+#endif
 
 }  // namespace

@@ -3,8 +3,9 @@
 # `mkpkg medium`, bundled into one .exe with `mkpkg bundle`, installs through
 # the wizard from a folder that holds nothing else. The medium is unpacked
 # into a private temporary folder that is gone afterwards, and the installed
-# uninstall.exe is the plain program. The same bundle with one byte changed
-# is refused before anything is unpacked or installed.
+# uninstall.exe is the plain program. Run unattended, it leaves one trace of
+# the run. The same bundle with one byte changed is refused before anything
+# is unpacked or installed.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 mkpkg=$(find_mkpkg)
@@ -38,6 +39,21 @@ expect_file "$(programs_dir)/Sample Tools/Read me.lnk"
 [ "$(stat -c %s "$dest/uninstall.exe")" = "$(stat -c %s "$SETUP_EXE")" ] ||
   fail "uninstall.exe has $(stat -c %s "$dest/uninstall.exe") bytes, setup.exe $(stat -c %s "$SETUP_EXE")"
 cmp "$dest/uninstall.exe" "$SETUP_EXE" || fail "uninstall.exe is not the plain program"
+
+# Unattended with a trace: one trace for the run, though a copy does the
+# work. The bundle's own command line comes first, the ignored word and the
+# status once each, the copy's steps between.
+run_setup "$bundle" /quiet /bogus '/log=C:\bundle.log'
+[ "$SETUP_STATUS" = 0 ] || fail "the quiet bundle ended with status $SETUP_STATUS"
+trace=$(tr -d '\r' < "$(c_drive 'C:\bundle.log')")
+head -1 <<<"$trace" | grep -q '^Command line: ".*\\Sample Setup\.exe" /quiet /bogus /log=C:\\bundle\.log$' ||
+  fail "the trace does not begin with the bundle's command line: $trace"
+[ "$(grep -c '^Command line: ' <<<"$trace")" = 1 ] || fail "the command line more than once: $trace"
+[ "$(grep -cxF 'Ignored: "/bogus"' <<<"$trace")" = 1 ] || fail "the ignored word not once: $trace"
+grep -qxF 'Installed.' <<<"$trace" || fail "the copy's steps are missing: $trace"
+[ "$(tail -1 <<<"$trace")" = 'Exit status: 0' ] || fail "the trace does not end with the status: $trace"
+[ "$(grep -c '^Exit status: ' <<<"$trace")" = 1 ] || fail "the status more than once: $trace"
+[ -z "$(unpacked)" ] || fail "the temporary medium folder is left: $(unpacked)"
 
 # One byte changed in the appended medium: an error box, status 1603, nothing
 # unpacked and nothing installed.

@@ -9,8 +9,8 @@
 #    nothing left;
 #  - /passive: the progress page only, ending by itself; removal by
 #    "/uninstall LOG /passive" without a question;
-#  - bad usage: 1639 with the message box, or only the status when quiet;
-#    /? lists the switches;
+#  - bad usage (a switch's own fault): 1639 with the message box, or only
+#    the status and the trace when quiet; /? lists the switches;
 #  - the wizard scaled to the screen's DPI.
 source "$(dirname "$0")/lib.sh"
 setup_wine
@@ -112,14 +112,20 @@ run_setup "$medium/setup.exe" /uninstall 'C:\Passive\install.log' /passive
 expect_no_path "$(c_drive 'C:\Passive\readme.txt')"
 reg_key_exists 'Sample Tools' && fail "the uninstall entry is still there"
 
-# --- Bad usage: the message box with the switches, then 1639.
-start_setup "$medium/setup.exe" /bogus
+# --- Bad usage, only for the switches' own faults: the message box with the
+# switches, then 1639.
+start_setup "$medium/setup.exe" /dir
 message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no box for bad usage"
-[ "$(head -1 <<<"$message")" = 'Unknown switch "/bogus".' ] || fail "bad usage box said: $message"
+[ "$(head -1 <<<"$message")" = '/dir needs a value.' ] || fail "bad usage box said: $message"
 grep -q '^Usage:' <<<"$message" || fail "the box does not list the switches: $message"
 drv box-answer Setup ok
 expect_status 1639
-# Quiet: no box, only the status and the trace.
+# Quiet: no box, only the status and the trace, which /log gets wherever it
+# stands.
+run_setup "$medium/setup.exe" /quiet /quiet '/log=C:\twice.log'
+[ "$SETUP_STATUS" = 1639 ] || fail "/quiet twice: status $SETUP_STATUS"
+grep -q '^Bad usage: /quiet is given twice' "$(c_drive 'C:\twice.log')" ||
+  fail "usage trace: $(cat "$(c_drive 'C:\twice.log')")"
 run_setup "$medium/setup.exe" /quiet '/app=nothing such' '/log=C:\usage.log'
 [ "$SETUP_STATUS" = 1639 ] || fail "unknown application: status $SETUP_STATUS"
 grep -q 'Bad usage: The medium offers no application "nothing such"' "$(c_drive 'C:\usage.log')" ||

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installed uninstall.exe answered with No removes nothing and schedules
-# nothing; then the same installation removed through the switch, which
-# leaves no wininit.ini entry and keeps uninstall.exe.
+# nothing, also when it is given "/uninstall" and another log, which it
+# ignores; command lines that only look like the switch start the wizard;
+# then the same installation removed through the switch, which leaves no
+# wininit.ini entry and keeps uninstall.exe.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
@@ -23,6 +25,26 @@ expect_status 1602  # cancelled by the user
 expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
 [ "$(snapshot)" = "$before" ] || fail "No changed files: $(diff <(echo "$before") <(snapshot))"
 reg_key_exists 'Demo Viewer' || fail "No removed the uninstall entry"
+
+# uninstall.exe by name ignores its parameters: the question names the
+# installation beside it, not the log given.
+start_setup "$dest/uninstall.exe" /uninstall 'C:\nowhere\install.log'
+question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question with ignored parameters"
+[ "$question" = "Uninstall Demo Viewer?" ] || fail "question was: $question"
+drv box-answer Uninstaller no
+expect_status 1602
+[ "$(snapshot)" = "$before" ] || fail "No changed files: $(diff <(echo "$before") <(snapshot))"
+
+# The switch alone, or in another letter case: the wizard, not a removal.
+for args in /uninstall "/Uninstall|$dest_win\\install.log"; do
+  IFS='|' read -r -a words <<<"$args"
+  start_setup "$medium/setup.exe" "${words[@]}"
+  drv form-wait 30 || fail "the wizard did not show for ${words[*]}"
+  expect_control Label1 '"Choose the application to install:" visible'
+  drv press Button2
+  expect_status 1602
+done
+[ "$(snapshot)" = "$before" ] || fail "the wizard changed files: $(diff <(echo "$before") <(snapshot))"
 
 # By switch, from the medium, with a log path that holds a blank.
 start_setup "$medium/setup.exe" /uninstall "$dest_win\\install.log"

@@ -78,6 +78,7 @@ inline void SetProgramsFolder(const std::string& folder) {
 struct RunResult {
   std::vector<int32_t> reports;
   bool failed = false;
+  bool stopped = false;
   std::string message;
 };
 
@@ -115,27 +116,38 @@ class InstallerTest : public ::testing::Test {
   }
 
   // Runs one installation to its end. on_report sees each report as it is
-  // made, on the installer's thread, with the installer itself.
-  RunResult Run(std::function<void(Installer&, int32_t)> on_report = {}) {
+  // made and on_step each step after the files, both on the installer's
+  // thread, with the installer itself; after sees the installer once it has
+  // ended.
+  RunResult Run(std::function<void(Installer&, int32_t)> on_report = {},
+                std::function<void(Installer&, InstallStep)> on_step = {},
+                std::function<void(const Installer&)> after = {}) {
     RunResult result;
     std::atomic<Installer*> running{nullptr};
+    // The constructor starts the thread before it returns; wait until the
+    // test knows the object.
+    auto self = [&running]() -> Installer& {
+      Installer* known;
+      while ((known = running.load()) == nullptr) std::this_thread::yield();
+      return *known;
+    };
     {
       Installer installer(
           item_,
           [&](int32_t value) {
             result.reports.push_back(value);
-            if (!on_report) return;
-            // The constructor starts the thread before it returns; wait
-            // until the test knows the object.
-            Installer* self;
-            while ((self = running.load()) == nullptr) std::this_thread::yield();
-            on_report(*self, value);
+            if (on_report) on_report(self(), value);
           },
-          medium_);
+          medium_,
+          [&](InstallStep step) {
+            if (on_step) on_step(self(), step);
+          });
       running = &installer;
       installer.WaitFor();
       result.failed = installer.Failed();
+      result.stopped = installer.Stopped();
       result.message = installer.FailureMessage();
+      if (after) after(installer);
     }
     return result;
   }

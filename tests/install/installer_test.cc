@@ -147,6 +147,46 @@ TEST_F(InstallerTest, StopRemovesTheFoldersMadeForTheDestinationAlsoWithTrailing
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A stop request at each step after the files: before the flag's last
+// reading it is honoured (every file and shortcut goes again, the program
+// group's folder stays); after it the installation stays complete.
+TEST_F(InstallerTest, StopAtEachStepAfterTheFiles) {
+  const struct {
+    InstallStep step;
+    bool stopped;
+  } cases[] = {
+      {InstallStep::kShortcutsCreated, true},
+      {InstallStep::kStopFlagRead, false},
+      {InstallStep::kUninstallerCopied, false},
+      {InstallStep::kEntryWritten, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    Reset();
+    WriteArchive({{"a.txt", "a"}, {"sub\\b.txt", "b"}});
+    AddLink("a.txt", "Tool");
+    AddLink("sub\\b.txt", "Extra\\B");
+    std::set<std::string> expected = Snapshot();
+    RunResult run = Run({}, [&](Installer& installer, InstallStep step) {
+      if (step == c.step) installer.Terminate();
+    });
+
+    EXPECT_FALSE(run.failed) << run.message;
+    EXPECT_EQ(run.stopped, c.stopped);
+    EXPECT_EQ(run.reports, (Reports{0, 50, 100}));
+    if (c.stopped) {
+      expected.insert({"programs/Demo Group/", "programs/Demo Group/Extra/"});
+      EXPECT_EQ(Snapshot(), expected);
+      EXPECT_FALSE(UninstallKeyPresent(kGroup));
+    } else {
+      EXPECT_EQ(FileBytes(JoinPath(dest_, "sub\\b.txt")), "b");
+      EXPECT_TRUE(Env::Default().FileExists(JoinPath(dest_, "uninstall.exe")));
+      EXPECT_TRUE(Env::Default().FileExists(JoinPath(programs_, "Demo Group\\Extra\\B.lnk")));
+      EXPECT_EQ(UninstallValue(kGroup, "DisplayName"), kGroup);
+    }
+  }
+}
+
 struct FailureCase {
   const char* what;
   std::function<void(InstallerTest&)> arrange;

@@ -8,7 +8,9 @@
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry.h"
 #include "install/uninstall_entry_backup.h"
+#include "file_access.h"
 #include "installer_fixture.h"
+#include "sys/path_safety.h"
 #include "test_util.h"
 
 namespace {
@@ -309,6 +311,163 @@ TEST_F(RollbackTest, AReplayIsDoneOnceEvenWhenSomethingIsPassedOver) {
   WriteArchive({{"other.txt", "another run"}});
   ASSERT_FALSE(Run().failed);
   EXPECT_EQ(FileBytes(made), "this run's file");
+}
+
+// A link inside the destination (a junction needs no privilege on Windows)
+// makes a path that reads as inside lead elsewhere; so does a link in the
+// backup folder. Replay passes over every record reached through one.
+TEST_F(RollbackTest, APlantedJournalActsThroughNoLink) {
+  const std::string victim = root_->Write("elsewhere/victim.txt", "keep me");
+  const std::string moved_out = root_->Write("elsewhere/system.dll", "a file of the system");
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  Env::Default().CreateDirectories(folder);
+  if (!MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(dest_, "linked")) ||
+      !MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(folder, "pull"))) {
+    GTEST_SKIP() << "the system makes no links";
+  }
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kCreated, JoinPath(dest_, "linked\\victim.txt"), ""});
+    journal.Append({JournalChange::kReplaced, JoinPath(dest_, "linked\\planted.txt"),
+                    JoinPath(folder, "1.bak")});
+    journal.Append({JournalChange::kReplaced, JoinPath(dest_, "pulled.dll"),
+                    JoinPath(folder, "pull\\system.dll")});
+  }
+  root_->Write("dest/app/.setup-backup/1.bak", "the attacker's file");
+  WriteArchive({{"a.txt", "a"}});
+
+  RunResult run = Run();
+
+  ASSERT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(victim), "keep me");
+  EXPECT_EQ(FileBytes(moved_out), "a file of the system");
+  EXPECT_FALSE(root_->Exists("elsewhere/planted.txt"));
+  EXPECT_FALSE(root_->Exists("dest/app/pulled.dll"));
+}
+
+// The root of the drive the test folder is on, "/" natively.
+std::string VolumeRootOf(const std::string& path) {
+  const std::string full = Env::Default().FullPath(path);
+  return full.size() > 1 && full[1] == ':' ? full.substr(0, 3) : "/";
+}
+
+// With a drive root for a root every path on the drive would count as
+// inside: a root like that is no root for replay.
+TEST_F(RollbackTest, ADriveRootIsNoRootForReplay) {
+  const std::string victim = root_->Write("elsewhere/victim.txt", "keep me");
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kCreated, victim, ""});
+  }
+  const std::string drive = VolumeRootOf(dest_);
+  ASSERT_TRUE(IsVolumeRoot(drive)) << drive;
+
+  RollbackJournal::RecoverAbandoned(dest_, {dest_, drive});
+
+  EXPECT_EQ(FileBytes(victim), "keep me");
+  EXPECT_FALSE(root_->Exists("dest/app/.setup-backup/journal"));
+}
+
+// A journal in a folder that others may write to could be anyone's: it is
+// set aside with a message, and nothing it names is touched.
+TEST_F(RollbackTest, AJournalOthersMayChangeIsSetAsideNotReplayed) {
+  const std::string made = root_->Write("dest/app/made.txt", "maybe the user's");
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kCreated, made, ""});
+  }
+  ASSERT_TRUE(LetEveryoneWrite(folder));
+  WriteArchive({{"a.txt", "a"}});
+
+  RunResult run = Run();
+
+  EXPECT_TRUE(run.failed);
+  const std::string aside = JoinPath(folder, "journal-set-aside");
+  EXPECT_EQ(run.message, "The journal " + JoinPath(folder, "journal") +
+                             " was not replayed: it is not this user's own, or others may "
+                             "change it. It stays as " + aside +
+                             ", and the files beside it may hold an earlier installation's "
+                             "content");
+  EXPECT_EQ(FileBytes(made), "maybe the user's");
+  EXPECT_TRUE(Env::Default().FileExists(aside));
+  EXPECT_FALSE(root_->Exists("dest/app/a.txt"));
+
+  RunResult again = Run();
+  ASSERT_FALSE(again.failed) << again.message;
+  EXPECT_EQ(FileBytes(made), "maybe the user's");
+}
+
+// A power cut can keep a move whose record never reached the disk: the
+// backup it made is then named by no record, and may be the only copy of
+// an earlier file. It stays, and the run says where.
+TEST_F(RollbackTest, ABackupTheJournalDoesNotNameIsKept) {
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  const std::string a = root_->Write("dest/app/a.txt", "the killed run's a");
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kReplaced, a, JoinPath(folder, "1.bak")});
+  }
+  root_->Write("dest/app/.setup-backup/1.bak", "earlier a");
+  root_->Write("dest/app/.setup-backup/2.bak", "earlier b");
+  const std::string unnamed = JoinPath(folder, "2.bak");
+  WriteArchive({{"a.txt", "new a"}});
+
+  RunResult run = Run();
+
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.message, "The backup " + unnamed +
+                             " is not named by its journal and was kept: it may hold an earlier "
+                             "file's content");
+  EXPECT_EQ(FileBytes(a), "earlier a");
+  EXPECT_EQ(FileBytes(unnamed), "earlier b");
+
+  RunResult again = Run();
+  ASSERT_FALSE(again.failed) << again.message;
+  EXPECT_EQ(FileBytes(a), "new a");
+  EXPECT_EQ(FileBytes(unnamed), "earlier b");
+}
+
+// A file marked read-only keeps its mark in the backup folder; after
+// success its backup must still go, and the hidden folder with it.
+TEST_F(RollbackTest, ReadOnlyBackupsAreDiscardedAfterSuccess) {
+  const std::string locked = root_->Write("dest/app/locked.txt", "earlier, read-only");
+  ASSERT_TRUE(Env::Default().SetReadOnly(locked, true));
+  WriteArchive({{"locked.txt", "new"}, {"b.txt", "b"}});
+
+  RunResult run = Run();
+
+  ASSERT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "locked.txt")), "new");
+  for (const std::string& entry : Tree(dest_)) {
+    EXPECT_EQ(entry.find(".setup-backup"), std::string::npos) << entry;
+  }
+}
+
+// Names that differ in letter case only are two files on a case-sensitive
+// folder (natively here; per folder on Windows): each is kept and comes
+// back after a stop. Where the folder ignores case they are one file, which
+// comes back as it was.
+TEST_F(RollbackTest, LetterCaseTwinsEachSurviveAStop) {
+  root_->Write("dest/app/a.txt", "the user's a");
+  root_->Write("dest/app/A.txt", "the user's A");
+  root_->Write("dest/app/sub/B.txt", "the user's B");
+  root_->Write("dest/app/sub/b.txt", "the user's b");
+  WriteArchive({{"A.txt", "new A"}, {"a.txt", "new a"}, {"sub\\b.txt", "new b"},
+                {"sub\\B.txt", "new B"}, {"c.txt", "c"}});
+  const State before = Now();
+
+  RunResult run = Run([](Installer& installer, int32_t value) {
+    if (value == 80) installer.Terminate();
+  });
+
+  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(run.reports.back(), 100);
+  EXPECT_EQ(Now(), before);
 }
 
 // A put-back that fails is reported as the run's failure, and the journal

@@ -60,3 +60,34 @@ TEST(PathSafety, Inside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replay never takes a whole volume for its root.
+TEST(PathSafety, VolumeRoots) {
+  const std::pair<std::string, bool> cases[] = {
+      {"C:", true},
+      {"C:\\", true},
+      {"c:/", true},
+      {"C:\\\\", true},
+      {"\\", true},
+      {"/", true},
+      {"\\\\server\\share", true},
+      {"\\\\server\\share\\", true},
+      {"\\\\server", true},
+      {"//server/share/", true},
+      {"\\\\?\\C:\\", true},
+      {"\\\\.\\D:", true},
+      {"\\\\?\\UNC\\server\\share\\", true},
+      {"C:\\Apps", false},
+      {"C:\\Apps\\", false},
+      {"/tmp", false},
+      {"\\\\server\\share\\folder", false},
+      {"\\\\?\\C:\\Apps", false},
+      {"\\\\?\\UNC\\server\\share\\folder", false},
+      {"relative", false},
+  };
+  for (const auto& [path, root] : cases) EXPECT_EQ(IsVolumeRoot(path), root) << path;
+}
+
+}  // namespace

@@ -267,6 +267,9 @@ TEST(Bundle, CommandLineTailIsPassedOnUnchanged) {
       {"\"C:\\My Media\\setup.exe\"", ""},
       {"\"unclosed quote", ""},
       {"setup.exe\t  two  blanks", "\t  two  blanks"},
+      // Every code up to 32 is a blank, as when the parameters are split.
+      {"setup.exe\x01/quiet", "\x01/quiet"},
+      {"setup.exe\n/quiet", "\n/quiet"},
   };
   for (const auto& c : cases) EXPECT_EQ(CommandLineTail(c.line), c.tail) << c.line;
 }
