@@ -1,7 +1,10 @@
 #include "app/main_form_win32.h"
 
+#include <commctrl.h>
+
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/exit_status.h"
@@ -11,7 +14,9 @@
 #include "app/silent_setup.h"
 #include "app/uninstaller.h"
 #include "platform/env.h"
+#include "platform/errors.h"
 #include "platform/shell.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/scoped_win.h"
 #include "sys/path_utils.h"
 
@@ -101,6 +106,11 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam) {
 TSetupForm::TSetupForm(const RunOptions& options, RunTrace& trace)
     : options_(options), trace_(trace) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
+  // The manifest asks for Common Controls 6, whose buttons, edit fields and
+  // lists exist only once registered here. Older versions know no
+  // ICC_STANDARD_CLASSES and refuse it; their classes are there anyway.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
   silver_.reset(CreateSolidBrush(kSilver));
   // The font is given in pixels, so the layout does not follow the system's
   // font size.
@@ -192,7 +202,18 @@ void TSetupForm::SizeLabelToText() {
   InvalidateRect(Panel1, nullptr, TRUE);
 }
 
-std::string TSetupForm::EditText() const { return WindowText(Edit1); }
+std::string TSetupForm::EditText() const {
+  // Read wide: the ANSI text would hold '?' for what the code page lacks.
+  const int length = GetWindowTextLengthW(Edit1);
+  std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(Edit1, text.data(), length + 1);
+  bool fits = true;
+  std::string folder = ToAnsiCodePage(text.data(), &fits);
+  if (!fits) {
+    throw Exception(NotInCodePageMessage("The folder", folder) + "; choose another folder");
+  }
+  return folder;
+}
 
 // Shows the controls of the current page. On page 2 the destination stays
 // behind Button4 until dest_revealed.
@@ -336,8 +357,8 @@ void TSetupForm::Button3Click() {
 }
 
 void TSetupForm::StartInstall(AppItem Item) {
-  Page = spInstalling;
   Item.Info.Dest = EditText();
+  Page = spInstalling;
   ApplyPage();
   InstallThread = std::make_unique<Installer>(
       Item, [this](int32_t value) { SetProgress(value); },

@@ -1,4 +1,5 @@
 #include "app/private_folder_win32.h"
+#include "app/temp_folder_win32.h"
 
 #include <windows.h>
 // windows.h first: these need its types.
@@ -98,9 +99,9 @@ std::string RandomName() {
 }  // namespace
 
 std::string MakePrivateFolder() {
-  char temp[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof temp, temp);
-  if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
+  // A user's folder name outside the code page would turn into '?' through
+  // GetTempPathA, a folder no one can create.
+  const std::string temp = AnsiTempFolder();
   PrivateAcl acl;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string folder = JoinPath(temp, RandomName());
@@ -108,5 +109,5 @@ std::string MakePrivateFolder() {
     if (CreateDirectoryA(folder.c_str(), acl.attributes())) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  throw Exception("Unable to create directory in " + std::string(temp));
+  throw Exception("Unable to create directory in " + temp);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/bundle_start_win32.h"
+#include "app/command_line_win32.h"
 #include "app/dll_search_win32.h"
 #include "app/exit_status.h"
 #include "app/main_form_win32.h"
@@ -103,12 +104,20 @@ std::unique_ptr<RunTrace> OpenTrace(const RunOptions& options, bool held) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything can load a library on demand.
   RestrictLibrarySearch();
-  const RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
+  RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
+  // A name the code page cannot hold reaches the program as '?'s: refuse it
+  // now, not with a file that cannot be created halfway through.
+  const std::string outside_code_page = ParameterOutsideCodePage();
+  if (options.usage_error.empty()) options.usage_error = outside_code_page;
+  // A trace name with '?' for what the code page lacks names no file: the
+  // refusal goes to the box, or only to the exit status.
+  const bool trace_mangled =
+      !outside_code_page.empty() && options.trace_path.find('?') != std::string::npos;
   const bool held = TraceHeldByStarter(options.trace_path);
   int status = kExitFailed;
   std::unique_ptr<RunTrace> trace;
   try {
-    trace = OpenTrace(options, held);
+    trace = trace_mangled ? std::make_unique<RunTrace>() : OpenTrace(options, held);
     status = Run(options, *trace, held);
   } catch (const std::exception& error) {
     // The trace could not be opened (or something no handler expected):

@@ -33,6 +33,7 @@ std::string ShortPath(const std::string& path);
 // handle, may be null), starting at the desktop, title as its instruction
 // text (cut to 1023 characters), only file-system folders selectable.
 // Returns the chosen folder's path, or "" when cancelled or the item has no
-// file-system path. Initialises COM for the calling thread.
+// file-system path. Raises Exception for a folder whose name the ANSI code
+// page cannot hold. Initialises COM for the calling thread.
 // POSIX: always "".
 std::string BrowseForFolder(const std::string& title, void* owner);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the three targets: build/native (Linux: core, tools, tests,
-# benchmarks), build/win64 (the Windows program and its tests) and
-# build/win32 (the 32-bit release of the same sources, built but not run).
+# Builds every target: build/native (Linux: core, tools, tests,
+# benchmarks), build/win64 (the Windows program and its tests) and the two
+# small release programs for media, build/release/setup-x64.exe and
+# setup-x86.exe (scripts/build-release.sh; the 32-bit one is built, not run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-$(nproc)}
@@ -17,8 +18,8 @@ configure native
 # The end-to-end tests build their media with the native packer.
 configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
   -DSETUP_NATIVE_MKPKG="$root/build/native/bin/mkpkg"
-configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" -DSETUP_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-for target in native win64 win32; do
+for target in native win64; do
   echo "== building $target"
   cmake --build "$root/build/$target" -j "$jobs"
 done
+JOBS=$jobs "$root/scripts/build-release.sh" x64 x86

@@ -4,11 +4,14 @@
 # sign with osslsigncode and a certificate made by openssl.
 # Quick when everything is there: it only asks dpkg. Recommended packages
 # come along on purpose: Wine needs its fonts, ImageMagick its text fonts.
+# fonts-wine is named too: without its Marlett (which tests/e2e/lib.sh links
+# into each new Wine prefix), window frames show letters where their
+# symbols belong.
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  wine wine64 xvfb xauth xdotool imagemagick x11-utils
+  wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-dev
   osslsigncode openssl
 )
@@ -20,6 +23,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Another package manager at work (an unattended upgrade, a second
+  # session) holds the lock for a while: wait for it rather than fail.
+  wait_lock=(-o DPkg::Lock::Timeout=${APT_LOCK_TIMEOUT:-900})
+  $sudo apt-get "${wait_lock[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -6,6 +6,7 @@
 
 #include "platform/env.h"
 #include "platform/names.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/file_access_win32.h"
 #include "platform/win32/scoped_win.h"
 
@@ -212,10 +213,15 @@ class Win32Env : public Env {
     return WithLongNames(std::string(full, n));
   }
 
+  // Asked wide: a program in a folder whose name the code page cannot hold
+  // (a single-file installer's copy below such a user's temporary folder)
+  // would find nothing beside itself through the '?'s of the ANSI name.
   std::string ExePath() override {
-    char buffer[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    return std::string(buffer, n);
+    wchar_t buffer[MAX_PATH * 4] = {0};
+    DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+    if (n >= MAX_PATH * 4) n = MAX_PATH * 4 - 1;
+    buffer[n] = L'\0';
+    return AnsiPath(buffer, nullptr);
   }
 };
 

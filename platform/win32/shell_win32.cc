@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/shell.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/scoped_win.h"
 
 namespace {
@@ -80,6 +82,13 @@ std::string BrowseForFolder(const std::string& title, void* owner) {
 
   ScopedCoTaskMem<LPITEMIDLIST> item(SHBrowseForFolderA(&info));
   if (!item.valid()) return std::string();
-  char path[kBufferSize] = {0};
-  return SHGetPathFromIDListA(item, path) ? std::string(path) : std::string();
+  // Asked wide: the ANSI path would hold '?' for what the code page lacks.
+  wchar_t path[kBufferSize] = {0};
+  if (!SHGetPathFromIDListW(item, path)) return std::string();
+  bool fits = true;
+  std::string folder = ToAnsiCodePage(path, &fits);
+  if (!fits) {
+    throw Exception(NotInCodePageMessage("The folder", folder) + "; choose another folder");
+  }
+  return folder;
 }

@@ -55,6 +55,13 @@ start_display() {
 build_prefix() {
   "$WINE" wineboot -i >/dev/null 2>&1
   wineserver -w
+  # This Wine looks for the fonts of its own package (fonts-wine) only in
+  # the prefix's Fonts folder; without Marlett there, window frames show
+  # letters ("r" for the close box) where their symbols belong.
+  local font
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
   wineserver -w
@@ -98,6 +105,18 @@ find_mkpkg() {
     fi
   ) 9> "$build.lock"
   echo "$build/bin/mkpkg"
+}
+
+# sample_bundle EXE: the sample medium built from its description with
+# `mkpkg medium` (in $E2E_WORK/medium, with the program under test) and
+# bundled into the single-file installer EXE with `mkpkg bundle`.
+sample_bundle() {
+  local mkpkg medium=$E2E_WORK/medium
+  mkpkg=$(find_mkpkg)
+  "$mkpkg" medium --setup "$SETUP_EXE" "$SOURCE_DIR/samples/sample.medium" "$medium" >/dev/null ||
+    fail "mkpkg medium failed"
+  mkdir -p "$(dirname "$1")"
+  "$mkpkg" bundle "$medium" "$1" >/dev/null || fail "mkpkg bundle failed"
 }
 
 # bare_medium DIR: a medium folder that holds only setup.exe so far.

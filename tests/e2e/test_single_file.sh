@@ -8,13 +8,8 @@
 # is unpacked or installed.
 source "$(dirname "$0")/lib.sh"
 setup_wine
-mkpkg=$(find_mkpkg)
-medium=$E2E_WORK/medium
-"$mkpkg" medium --setup "$SETUP_EXE" "$SOURCE_DIR/samples/sample.medium" "$medium" >/dev/null ||
-  fail "mkpkg medium failed"
-mkdir -p "$E2E_WORK/dist"
 bundle="$E2E_WORK/dist/Sample Setup.exe"
-"$mkpkg" bundle "$medium" "$bundle" >/dev/null || fail "mkpkg bundle failed"
+sample_bundle "$bundle"
 
 users=$WINEPREFIX/drive_c/users
 unpacked() { find "$users" -type d -name 'setup-*' 2>/dev/null; }

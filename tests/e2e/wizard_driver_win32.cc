@@ -19,6 +19,7 @@
 // Exit status 0 on success, 1 when the window or control is not there in
 // time, 2 for a wrong command line.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -187,14 +188,24 @@ double Seconds(int argc, char** argv, int index) {
   return argc > index ? std::atof(argv[index]) : 10.0;
 }
 
-int RunAndWait(const char* command_line, double seconds) {
-  std::string line = command_line;
-  STARTUPINFOA startup{};
+// Argument index of the driver's own command line, read wide: a name
+// outside the ANSI code page reaches the program it runs whole, as it would
+// from Explorer, instead of as the '?'s of argv.
+std::wstring WideArgument(int index) {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::wstring arg = args && index < count ? args[index] : L"";
+  LocalFree(args);
+  return arg;
+}
+
+int RunAndWait(std::wstring line, double seconds) {
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    std::fprintf(stderr, "cannot start %s: error %lu\n", command_line, GetLastError());
+    std::fprintf(stderr, "cannot start %ls: error %lu\n", line.c_str(), GetLastError());
     return 1;
   }
   CloseHandle(process.hThread);
@@ -203,7 +214,7 @@ int RunAndWait(const char* command_line, double seconds) {
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
   if (waited != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "%s did not end within %.0f s\n", command_line, seconds);
+    std::fprintf(stderr, "%ls did not end within %.0f s\n", line.c_str(), seconds);
     return 1;
   }
   std::printf("%lu\n", status);
@@ -230,7 +241,7 @@ int main(int argc, char** argv) {
   }
   if (command == "box-answer") return argc < 4 ? Usage() : BoxAnswer(argv[2], argv[3]);
   if (command == "run") {
-    return argc < 3 ? Usage() : RunAndWait(argv[2], argc > 3 ? std::atof(argv[3]) : 3600);
+    return argc < 3 ? Usage() : RunAndWait(WideArgument(2), argc > 3 ? std::atof(argv[3]) : 3600);
   }
 
   HWND form = Form();

@@ -6,7 +6,7 @@
 #   check_resources.sh VERSION PROGRAM... [--plain TEST_PROGRAM...]
 #
 # Each PROGRAM must carry the manifest (requireAdministrator, Windows 7 to
-# 11, system DPI awareness), the version information of VERSION (x.y.z) and
+# 11, Common Controls 6, system DPI awareness), the version information of VERSION (x.y.z) and
 # the icon group of 16, 32 and 48 pixels. Each TEST_PROGRAM must carry no
 # manifest that asks for an administrator.
 set -uo pipefail
@@ -38,6 +38,7 @@ check_program() {
             1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     expect "$program" "<supportedOS Id=\"\"{$os}\"\"/>" "a supported Windows version is missing"
   done
+  expect "$program" 'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""' "no Common Controls 6"
   expect "$program" '>true</dpiAware>' "not DPI aware"
   expect "$program" '>system</dpiAwareness>' "not system DPI aware"
   expect "$program" "FILEVERSION $major, $minor, $patch, 0" "wrong file version"

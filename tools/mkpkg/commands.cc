@@ -231,8 +231,10 @@ const std::map<std::string, Verb>& Verbs() {
         "setup.exe, setup.ini, one INI file and one archive per application, and the\n"
         "logo. Everything is checked before anything is written; the result is then\n"
         "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
-        "instead of the description's [setup] program. The description's format is\n"
-        "in the README (\"Making a medium\").\n",
+        "instead of the description's [setup] program; without either, the small\n"
+        "release program setup-x64.exe is taken from beside mkpkg or from\n"
+        "build/release/ of mkpkg's build tree. The description's format is in the\n"
+        "README (\"Making a medium\").\n",
         Medium, "--setup"}},
       {"bundle",
        {"MEDIUM_DIR OUT.exe", 2,

@@ -12,6 +12,7 @@
 #include "sys/path_utils.h"
 #include "sys/string_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
+#include "tools/mkpkg/default_program.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
 #include "tools/mkpkg/medium_description.h"
@@ -93,7 +94,11 @@ class DescriptionChecker {
   void CheckProgramAndLogo() {
     Env& env = Env::Default();
     if (r_.d.program.empty()) {
-      Add("[setup] program: missing (or give --setup PATH)");
+      try {
+        r_.d.program = FindDefaultProgram(env.ExePath());
+      } catch (const Exception& e) {
+        Add(std::string("[setup] program: ") + e.what());
+      }
     } else if (!env.FileExists(r_.d.program)) {
       Add("[setup] program: " + r_.d.program + " not found");
     }

@@ -1,0 +1,90 @@
+#include "tools/mkpkg/default_program.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/env.h"
+#include "platform/errors.h"
+#include "test_dir.h"
+#include "tools/mkpkg_run.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(DefaultProgram, PlacesFollowMkpkgsOwnLocation) {
+  struct Case {
+    const char* mkpkg;
+    const char* beside;
+    const char* in_tree;
+  } cases[] = {
+      {"/src/app/build/native/bin/mkpkg", "/src/app/build/native/bin/setup-x64.exe",
+       "/src/app/build/release/setup-x64.exe"},
+      {"C:\\tools\\build\\win64\\bin\\mkpkg.exe", "C:\\tools\\build\\win64\\bin\\setup-x64.exe",
+       "C:\\tools\\build\\release\\setup-x64.exe"},
+      // Too shallow for a build tree: the search stays at the root.
+      {"/bin/mkpkg", "/bin/setup-x64.exe", "/release/setup-x64.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mkpkg);
+    EXPECT_EQ(DefaultProgramBeside(c.mkpkg), c.beside);
+    EXPECT_EQ(DefaultProgramInBuildTree(c.mkpkg), c.in_tree);
+  }
+}
+
+TEST(DefaultProgram, FoundBesideMkpkgFirstThenInTheBuildTree) {
+  TestDir dir;
+  const std::string mkpkg = dir.Write(Native("build\\native\\bin\\mkpkg"), "");
+  const std::string in_tree = dir.Write(Native("build\\release\\setup-x64.exe"), "MZ small");
+  EXPECT_EQ(FindDefaultProgram(mkpkg), in_tree);
+  const std::string beside = dir.Write(Native("build\\native\\bin\\setup-x64.exe"), "MZ beside");
+  EXPECT_EQ(FindDefaultProgram(mkpkg), beside);
+}
+
+TEST(DefaultProgram, MissingProgramNamesBothPlacesAndTheWayOut) {
+  TestDir dir;
+  const std::string mkpkg = dir.Write(Native("build\\native\\bin\\mkpkg"), "");
+  try {
+    FindDefaultProgram(mkpkg);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(DefaultProgramBeside(mkpkg)), std::string::npos) << text;
+    EXPECT_NE(text.find(DefaultProgramInBuildTree(mkpkg)), std::string::npos) << text;
+    EXPECT_NE(text.find("scripts/build-release.sh"), std::string::npos) << text;
+    EXPECT_NE(text.find("--setup PATH"), std::string::npos) << text;
+  }
+}
+
+// The same search through `mkpkg medium` itself, for a description that
+// names no program. Where this test program runs, the release program may
+// or may not be built: either it lands on the medium, or the error names
+// where it was looked for.
+TEST(DefaultProgram, MediumWithoutProgramTakesIt) {
+  TestDir dir;
+  dir.Write(Native("d\\files\\readme.txt"), "read me");
+  const std::string description = dir.Write(
+      Native("d\\media.txt"),
+      "[setup]\nnext = Next\ncancel = Cancel\nfinish = Finish\nchoose = Choose:\n"
+      "installing = Installing %\ncomplete = Done.\nshortcuts = Group %\nfolder = Folder...\n"
+      "[app tools]\nfiles = files\ndest = C:\\Tools\ngroup = Tools\n");
+  const std::string self = Env::Default().ExePath();
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  try {
+    const std::string program = FindDefaultProgram(self);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(dir.Read(Native("out\\setup.exe")), ReadFile(program));
+  } catch (const Exception& e) {
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find(std::string("[setup] program: ") + e.what()), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
