@@ -7,6 +7,7 @@
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/package_archive.h"
+#include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -243,6 +244,11 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   facts.install_date = TodayAsInstallDate();
   WriteUninstallEntry(Item, facts);
   Step(InstallStep::kEntryWritten);
+  // A removal of an earlier installation here may have left its
+  // uninstall.exe and the folder to be deleted at the next start; that
+  // would take the new uninstall.exe with it. Done last, so that an
+  // installation failing before it leaves the earlier plans as they were.
+  CancelPendingDeletions({uninstaller_path_, WithoutTrailingSeparators(dest)});
 }
 
 // A truncated uninstall.exe could never remove the application, so the copy

@@ -22,7 +22,9 @@
 // destination, the shortcuts and the entry are as they were before the run;
 // success discards the backups. uninstall.exe is copied under a scratch name,
 // checked against the program's size and only then renamed into place; a
-// copy that fails is a failure of the installation.
+// copy that fails is a failure of the installation. Deletions at the next
+// start of Windows that name uninstall.exe or the destination (left by an
+// earlier removal) are cancelled last (CancelPendingDeletions).
 //
 // Before anything is written the program group and the shortcut names are
 // checked: the group names a registry key below the Uninstall key and a
