@@ -9,9 +9,9 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/names.h"
-#include "stream/stream_rle.h"
-#include "sys/file_lib.h"
+#include "stream/archive_coding.h"
 #include "sys/path_utils.h"
+#include "sys/pe_image.h"
 #include "sys/string_utils.h"
 
 namespace {
@@ -31,45 +31,28 @@ uint64_t ReadLe(const std::string& b, size_t at, int size) {
   return v;
 }
 
-std::string ReadAt(FileStream& file, int64_t at, int64_t count) {
+std::string ReadAt(Stream& file, int64_t at, int64_t count) {
   std::string bytes(static_cast<size_t>(count), '\0');
   file.SetPosition(at);
   if (count > 0) file.ReadBuffer(&bytes[0], static_cast<int32_t>(count));
   return bytes;
 }
 
-// The security directory's file offset and size, or {0, 0}.
-std::pair<int64_t, int64_t> SecurityDirectory(FileStream& file, int64_t size) {
-  if (size < 0x40) return {0, 0};
-  std::string dos = ReadAt(file, 0, 0x40);
-  if (dos.compare(0, 2, "MZ") != 0) return {0, 0};
-  const int64_t pe = static_cast<int64_t>(ReadLe(dos, 0x3C, 4));
-  if (pe <= 0 || pe + 24 + 2 > size) return {0, 0};
-  std::string head = ReadAt(file, pe, 24 + 2);
-  if (head.compare(0, 4, std::string("PE\0\0", 4)) != 0) return {0, 0};
-  const uint64_t magic = ReadLe(head, 24, 2);
-  // Data directories follow the fixed part of the optional header; the
-  // count of directories is its last field.
-  const int64_t fixed = magic == 0x20b ? 112 : magic == 0x10b ? 96 : -1;
-  if (fixed < 0 || pe + 24 + fixed + 5 * 8 > size) return {0, 0};
-  const int64_t count_at = pe + 24 + fixed - 4;
-  if (ReadLe(ReadAt(file, count_at, 4), 0, 4) < 5) return {0, 0};
-  std::string entry = ReadAt(file, pe + 24 + fixed + 4 * 8, 8);
-  return {static_cast<int64_t>(ReadLe(entry, 0, 4)), static_cast<int64_t>(ReadLe(entry, 4, 4))};
-}
+// The first bytes of a file, enough for the PE headers of any program the
+// linkers make.
+constexpr int64_t kHeadBytes = 64 * 1024;
 
-int64_t TrailerEnd(FileStream& file) {
+int64_t TrailerEnd(Stream& file) {
   const int64_t size = file.Size();
-  auto [offset, length] = SecurityDirectory(file, size);
+  auto [offset, length] = PeSecurityDirectory(ReadAt(file, 0, std::min(size, kHeadBytes)));
   if (offset > 0 && length > 0 && offset <= size) return offset;
   return size;
 }
 
-// Reads at most the window's bytes from a file it owns.
+// Reads at most the window's bytes from a stream it does not own.
 class WindowStream : public Stream {
  public:
-  WindowStream(std::unique_ptr<FileStream> file, int64_t offset, int64_t length)
-      : file_(std::move(file)), left_(length) {
+  WindowStream(Stream& file, int64_t offset, int64_t length) : file_(&file), left_(length) {
     file_->SetPosition(offset);
   }
   int32_t Read(void* buffer, int32_t count) override {
@@ -83,7 +66,7 @@ class WindowStream : public Stream {
   int64_t Seek(int64_t, SeekOrigin) override { return 0; }
 
  private:
-  std::unique_ptr<FileStream> file_;
+  Stream* file_;
   int64_t left_;
 };
 
@@ -103,6 +86,10 @@ int64_t BundleEnd(const std::string& exe_path) {
 
 bool FindAppendedMedium(const std::string& exe_path, AppendedMedium* found) {
   FileStream file(exe_path, FileMode::kOpenReadShared);
+  return FindAppendedMedium(file, exe_path, found);
+}
+
+bool FindAppendedMedium(Stream& file, const std::string& exe_path, AppendedMedium* found) {
   const int64_t end = TrailerEnd(file);
   if (end < kBundleTrailerSize) return false;
   const int64_t trailer_at = end - kBundleTrailerSize;
@@ -140,39 +127,39 @@ int64_t ProgramImageLength(const std::string& exe_path) {
   return file.Size();
 }
 
-void CopyFilePrefix(const std::string& from, int64_t length, const std::string& to) {
-  FileStream in(from, FileMode::kOpenReadShared);
+void CopyProgramImage(Stream& from, int64_t length, const std::string& to) {
+  if (length > kMaxProgramImage) {
+    throw Exception("The program image of " + std::to_string(length) + " bytes is too large to copy");
+  }
+  std::string image = ReadAt(from, 0, std::max<int64_t>(length, 0));
+  // A signed program's headers name a certificate table past the image's
+  // end and hold the checksum of the signed file: signing tools would call
+  // the copy damaged.
+  StripPeSignatureEntry(image);
   FileStream out(to, FileMode::kCreate);
-  if (length > 0) out.CopyFrom(in, length);
+  if (!image.empty()) out.WriteBuffer(image.data(), static_cast<int32_t>(image.size()));
   out.Close();
 }
 
-StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMedium& medium,
-                                const std::string& folder) {
-  RLEdecodeFilter archive(std::make_unique<WindowStream>(
-      std::make_unique<FileStream>(exe_path, FileMode::kOpenReadShared), medium.offset, medium.length));
+StringList UnpackAppendedMedium(Stream& file, const std::string& exe_path,
+                                const AppendedMedium& medium, const std::string& folder) {
+  std::unique_ptr<MyStreamFilter> archive =
+      OpenArchiveDecoder(std::make_unique<WindowStream>(file, medium.offset, medium.length));
   StringList names;
-  ReadFileList(names, archive);
+  ReadFileList(names, *archive);
   for (const std::string& name : names) {
     if (IsSetupExe(name)) {
       throw Exception("the medium appended to " + exe_path + " brings its own " + name);
     }
   }
-  StringList written;
-  try {
-    for (const std::string& name : names) {
-      std::string path = JoinPath(folder, name);
-      ForceDirectories(ExtractFilePath(path));
-      FileStream file(path, FileMode::kCreate);
-      written.push_back(name);
-      ReadBody(archive, file);
-      file.Close();
-    }
-  } catch (...) {
-    RemoveUnpackedMedium(folder, written);
-    throw;
+  for (const std::string& name : names) {
+    std::string path = JoinPath(folder, name);
+    ForceDirectories(ExtractFilePath(path));
+    FileStream file(path, FileMode::kCreate);
+    ReadBody(*archive, file);
+    file.Close();
   }
-  return written;
+  return names;
 }
 
 std::string CommandLineTail(const std::string& command_line) {
@@ -188,8 +175,4 @@ std::string CommandLineTail(const std::string& command_line) {
   return command_line.substr(end);
 }
 
-void RemoveUnpackedMedium(const std::string& folder, const StringList& names) {
-  Env& env = Env::Default();
-  for (const std::string& name : names) env.RemoveFile(JoinPath(folder, name));
-  RemoveEmptyDirs(folder);
-}
+void RemoveUnpackedMedium(const std::string& folder) { RemoveTree(folder); }

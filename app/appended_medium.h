@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/stream.h"
 #include "sys/string_list.h"
 
 inline constexpr char kBundleMarker[9] = "MEDIUM\x1a\x04";
@@ -45,21 +46,35 @@ int64_t BundleEnd(const std::string& exe_path);
 // anything in it or in the archive does not match.
 bool FindAppendedMedium(const std::string& exe_path, AppendedMedium* found);
 
+// The same on the bytes that file reads (it must seek); exe_path only names
+// the file in the message. Reading the check and the unpacking through one
+// stream means no one can swap the file between the two.
+bool FindAppendedMedium(Stream& file, const std::string& exe_path, AppendedMedium* found);
+
 // The number of bytes that are the program itself: the offset of an
 // appended medium, or the whole file.
 int64_t ProgramImageLength(const std::string& exe_path);
 
-// Writes the first `length` bytes of the file at from into a new file to.
-void CopyFilePrefix(const std::string& from, int64_t length, const std::string& to);
+// The largest program image CopyProgramImage takes; it is held in memory.
+inline constexpr int64_t kMaxProgramImage = 256 << 20;
+
+// Writes the first `length` bytes that from reads (the program without its
+// medium) into a new file to, as a plain unsigned program: a security
+// directory entry (left by signing the bundle) is cleared and the PE
+// checksum recomputed. An image without one is copied unchanged. Raises
+// Exception for an image above kMaxProgramImage, the stream errors when from
+// holds fewer bytes, and the file errors of to.
+void CopyProgramImage(Stream& from, int64_t length, const std::string& to);
 
 // Unpacks the appended medium into folder (which exists and is empty) and
 // returns the names written, relative to folder. Names are checked as for
 // any archive before the first file is written; a medium that brings its
 // own "setup.exe" is refused, since the program is put there by the caller.
-// On a failure the files written so far are removed again and the error
-// passes on.
-StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMedium& medium,
-                                const std::string& folder);
+// On a failure the error passes on; what was written stays for the
+// caller's RemoveUnpackedMedium. The archive is read through file, the
+// stream the medium was found in; exe_path only names it in messages.
+StringList UnpackAppendedMedium(Stream& file, const std::string& exe_path,
+                                const AppendedMedium& medium, const std::string& folder);
 
 // What follows the program's name in a command line, unchanged (the blank
 // that separates it included), so that it can be passed on whole: the name
@@ -67,6 +82,6 @@ StringList UnpackAppendedMedium(const std::string& exe_path, const AppendedMediu
 // blank (a code from 1 to 32, as SplitParameters has it).
 std::string CommandLineTail(const std::string& command_line);
 
-// Removes the named files below folder, then the folders left empty,
-// folder itself included. Never raises.
-void RemoveUnpackedMedium(const std::string& folder, const StringList& names);
+// Removes folder with everything in it, never acting through a link found
+// inside (RemoveTree). Never raises.
+void RemoveUnpackedMedium(const std::string& folder);

@@ -2,14 +2,16 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "app/appended_medium.h"
 #include "app/exit_status.h"
-#include "app/temp_folder_win32.h"
+#include "app/private_folder_win32.h"
 #include "app/wizard_view.h"
 #include "platform/env.h"
 #include "platform/errors.h"
+#include "platform/file_stream.h"
 #include "platform/win32/scoped_win.h"
 #include "sys/path_utils.h"
 
@@ -22,23 +24,6 @@ void ReportError(const RunOptions& options, RunTrace& trace, const std::string& 
   trace.Line("Failed: " + message);
   if (options.ui != UiLevel::kFull) return;
   MessageBoxA(nullptr, ErrorBoxText(message).c_str(), "Setup", MB_OK | MB_ICONERROR);
-}
-
-// A folder no one else has made: CreateDirectory fails on an existing name,
-// so a name that another process (or an attacker) took first is skipped.
-std::string MakePrivateFolder() {
-  // A user's folder name outside the code page would turn into '?' through
-  // GetTempPathA, a folder no one can create.
-  const std::string temp = AnsiTempFolder();
-  const DWORD start = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
-  for (DWORD attempt = 0; attempt < 1000; ++attempt) {
-    char name[32];
-    wsprintfA(name, "setup-%08lx", static_cast<unsigned long>(start + attempt * 7919u));
-    std::string folder = JoinPath(temp, name);
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  throw Exception("Unable to create directory in " + temp);
 }
 
 int RunAndWait(const std::string& program) {
@@ -62,29 +47,32 @@ int RunAndWait(const std::string& program) {
 
 bool RunAppendedMedium(const RunOptions& options, RunTrace& trace, int* exit_code) {
   const std::string exe = Env::Default().ExePath();
+  // One handle from the check to the last byte unpacked, shared for reading
+  // only: what was checked is what is unpacked.
+  std::unique_ptr<FileStream> file;
   AppendedMedium medium;
   try {
-    if (!FindAppendedMedium(exe, &medium)) return false;
+    file = std::make_unique<FileStream>(exe, FileMode::kOpenReadShared);
+    if (!FindAppendedMedium(*file, exe, &medium)) return false;
   } catch (const std::exception& e) {
     ReportError(options, trace, e.what());
     *exit_code = kExitFailed;
     return true;
   }
   std::string folder;
-  StringList names;
   try {
     folder = MakePrivateFolder();
-    names = UnpackAppendedMedium(exe, medium, folder);
+    UnpackAppendedMedium(*file, exe, medium, folder);
     const std::string program = JoinPath(folder, "setup.exe");
-    names.push_back("setup.exe");
-    CopyFilePrefix(exe, medium.offset, program);
+    CopyProgramImage(*file, medium.offset, program);
+    file.reset();
     if (trace.active()) SetEnvironmentVariableA(kHeldTraceVariable, trace.path().c_str());
     *exit_code = RunAndWait(program);
   } catch (const std::exception& e) {
     ReportError(options, trace, e.what());
     *exit_code = kExitFailed;
   }
-  if (!folder.empty()) RemoveUnpackedMedium(folder, names);
+  if (!folder.empty()) RemoveUnpackedMedium(folder);
   return true;
 }
 

@@ -5,10 +5,11 @@
 #include "app/run_mode.h"
 #include "app/run_trace.h"
 
-// When the program carries an appended medium: unpacks it into a fresh
-// private folder below the user's temporary folder (created exclusively),
-// puts the program itself there as setup.exe (its own bytes, without the
-// medium), runs that copy with the same arguments, waits for it to end and
+// When the program carries an appended medium: checks it and unpacks it,
+// through one handle that keeps writers out, into a fresh private folder
+// below the user's temporary folder (MakePrivateFolder), puts the program
+// itself there as setup.exe (its own bytes without the medium, made a plain
+// unsigned program by CopyProgramImage), runs that copy with the same arguments, waits for it to end and
 // removes the folder, whatever way the copy ended. Returns true then, with
 // the copy's exit status in *exit_code (kExitFailed after an error of its
 // own, which goes to the trace and, when options allow a window, to the

@@ -2,7 +2,9 @@
 
 #include "app/exit_status.h"
 
-InstallResult ResultOfInstallation(const Installer& installer, bool cancel_requested) {
+namespace {
+
+InstallResult EndOfInstallation(const Installer& installer, bool cancel_requested) {
   if (installer.Failed()) {
     return {kExitFailed,
             {"Failed: " + installer.FailureMessage(),
@@ -13,4 +15,16 @@ InstallResult ResultOfInstallation(const Installer& installer, bool cancel_reque
     return {kExitSuccess, {"Installed: Cancel came after the installation could no longer stop."}};
   }
   return {kExitSuccess, {"Installed."}};
+}
+
+}  // namespace
+
+InstallResult ResultOfInstallation(const Installer& installer, bool cancel_requested) {
+  InstallResult result = EndOfInstallation(installer, cancel_requested);
+  // What the installer has to say about the earlier installation comes
+  // before the end.
+  std::vector<std::string> lines = installer.Notices();
+  lines.insert(lines.end(), result.trace.begin(), result.trace.end());
+  result.trace = lines;
+  return result;
 }

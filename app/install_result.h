@@ -15,5 +15,6 @@ struct InstallResult {
 };
 
 // installer has reported 100; cancel_requested tells whether the user asked
-// it to stop.
+// it to stop. The trace begins with the installer's notices (what became of
+// an earlier installation), then says how it ended.
 InstallResult ResultOfInstallation(const Installer& installer, bool cancel_requested);

@@ -14,6 +14,7 @@
 
 #include "app/bundle_start_win32.h"
 #include "app/command_line_win32.h"
+#include "app/dll_search_win32.h"
 #include "app/exit_status.h"
 #include "app/main_form_win32.h"
 #include "app/run_mode.h"
@@ -101,6 +102,8 @@ std::unique_ptr<RunTrace> OpenTrace(const RunOptions& options, bool held) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything can load a library on demand.
+  RestrictLibrarySearch();
   RunOptions options = ParseRunOptions(Env::Default().ExePath(), ProgramParameters());
   // A name the code page cannot hold reaches the program as '?'s: refuse it
   // now, not with a file that cannot be created halfway through.

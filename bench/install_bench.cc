@@ -1,7 +1,8 @@
 // What keeping the earlier installation costs: one installation of n small
 // files into an empty destination, next to the same installation over an
 // earlier one, where every file is first moved aside into the backup folder
-// and the backups are deleted after success.
+// and the backups are deleted after success, and an upgrade whose new
+// version lacks half of the earlier files.
 //
 //   install_bench --benchmark_filter=Install
 //
@@ -26,11 +27,14 @@ std::string Int32(int32_t v) {
   return out;
 }
 
-// n files of 4 KiB, coded as literal packets.
-std::string CodedArchive(int n) {
+// n files of 4 KiB, coded as literal packets; from file first_other on,
+// the names are those of another version.
+std::string CodedArchive(int n, int first_other = -1) {
   std::string plain = Int32(n);
   for (int i = 0; i < n; ++i) {
-    std::string name = "dir" + std::to_string(i % 10) + "\\file" + std::to_string(i);
+    const bool other = first_other >= 0 && i >= first_other;
+    std::string name =
+        "dir" + std::to_string(i % 10) + (other ? "\\other" : "\\file") + std::to_string(i);
     plain += Int32(static_cast<int32_t>(name.size())) + name;
   }
   for (int i = 0; i < n; ++i) plain += Int32(4096) + std::string(4096, static_cast<char>('a' + i % 26));
@@ -53,10 +57,7 @@ struct World {
     medium = root + "/medium";
     dest = root + "/dest";
     Env::Default().CreateDirectories(medium);
-    FileStream archive(medium + "/bench.pkg", FileMode::kCreate);
-    std::string coded = CodedArchive(n);
-    archive.WriteBuffer(coded.data(), static_cast<int32_t>(coded.size()));
-    archive.Close();
+    WriteArchive(CodedArchive(n));
     Registry shell(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
     for (const char* key :
          {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"}) {
@@ -66,6 +67,11 @@ struct World {
     item.Info.Arc = "bench.pkg";
     item.Info.Dest = dest;
     item.Info.PGroup = "Bench";
+  }
+  void WriteArchive(const std::string& coded) {
+    FileStream archive(medium + "/bench.pkg", FileMode::kCreate);
+    archive.WriteBuffer(coded.data(), static_cast<int32_t>(coded.size()));
+    archive.Close();
   }
   ~World() { std::system(("rm -rf '" + root + "'").c_str()); }
 
@@ -96,6 +102,29 @@ void BM_InstallOverEarlier(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_InstallOverEarlier)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An upgrade whose new version names half of the earlier files anew: the
+// earlier half it lacks is moved aside first and deleted after success.
+void BM_UpgradeDroppingHalf(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  World world(n);
+  const std::string first = CodedArchive(n), second = CodedArchive(n, n / 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.Clear();
+    world.WriteArchive(first);
+    world.Install();
+    world.WriteArchive(second);
+    state.ResumeTiming();
+    world.Install();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_UpgradeDroppingHalf)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -63,10 +63,22 @@ Contents ReferenceContents(const std::string& decoded) {
   const std::string kShort = "Stream read error";
   int32_t count;
   if (!p.Int32(&count)) return {{}, {}, kShort};
+  // The reader refuses absurd counts and lengths before it reads on.
+  if (count > kMaxArchiveFiles) {
+    c.error = "Too many files in archive: " + std::to_string(count) + ", at most " +
+              std::to_string(kMaxArchiveFiles) + " are allowed";
+    return c;
+  }
   for (int32_t i = 0; i < count; ++i) {
     int32_t length;
     std::string name;
-    if (!p.Int32(&length) || !p.Bytes(length, &name)) return {c.names, {}, kShort};
+    if (!p.Int32(&length)) return {c.names, {}, kShort};
+    if (length > kMaxArchiveNameLength) {
+      c.error = "File name too long in archive: " + std::to_string(length) + " bytes, at most " +
+                std::to_string(kMaxArchiveNameLength) + " are allowed";
+      return c;
+    }
+    if (!p.Bytes(length, &name)) return {c.names, {}, kShort};
     std::string reason = UnsafeRelativePathReason(name);
     if (!reason.empty()) {
       c.error = "Unsafe file name in archive: \"" + name + "\" (" + reason + ")";

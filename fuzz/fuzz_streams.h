@@ -62,3 +62,30 @@ class StringSink : public Stream {
 
   std::string bytes;
 };
+
+// A whole file in memory that reads and seeks like a file stream.
+class MemoryFile : public Stream {
+ public:
+  MemoryFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  int32_t Read(void* buffer, int32_t count) override {
+    if (count <= 0 || pos_ >= size_) return 0;
+    size_t n = std::min(static_cast<size_t>(count), size_ - pos_);
+    std::memcpy(buffer, data_ + pos_, n);
+    pos_ += n;
+    return static_cast<int32_t>(n);
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    const int64_t base = origin == SeekOrigin::kBeginning ? 0
+                         : origin == SeekOrigin::kCurrent ? static_cast<int64_t>(pos_)
+                                                          : static_cast<int64_t>(size_);
+    pos_ = static_cast<size_t>(std::max<int64_t>(0, base + offset));
+    return static_cast<int64_t>(pos_);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};

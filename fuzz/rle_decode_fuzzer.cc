@@ -25,6 +25,13 @@
 namespace {
 
 constexpr size_t kControlBytes = 6;
+// Repeat packets let 8 KiB of input decode to half a megabyte, and every
+// decoded byte costs the instrumented decoder (and the byte-wise reads a
+// setup may ask for) several hundred nanoseconds: such inputs ran at a few
+// per second and dragged the whole run to about 1,500 inputs a second. Past
+// this many decoded bytes (sixteen times the 4096-byte rings, so every
+// wrap-around is reached) an input shows nothing new and is passed over.
+constexpr size_t kMaxDecoded = 64 * 1024;
 
 int32_t ReadSize(uint8_t b) {
   if (b < 200) return b;
@@ -60,7 +67,9 @@ Setup ParseSetup(const uint8_t* data, size_t size) {
 // be the reference's. Returns what was delivered before the source failed.
 std::string ReadAll(const Setup& s, const std::string& expected, bool* source_failed) {
   int source_reads = 0;
-  std::vector<char> buffer(255 * 97);
+  // The largest read size; static, as a fresh buffer per input costs an
+  // allocation, a clearing and a poisoning of 24 KiB each time.
+  static char buffer[255 * 97];
   std::string got;
   *source_failed = false;
   RLEdecodeFilter filter(std::make_unique<ChunkedSource>(s.coded, s.coded_size, s.source_chunk,
@@ -69,7 +78,7 @@ std::string ReadAll(const Setup& s, const std::string& expected, bool* source_fa
     for (size_t turn = 0;; ++turn) {
       const int32_t want = s.read_sizes[turn % 4];
       const int reads_before = source_reads;
-      const int32_t n = filter.Read(buffer.data(), want);
+      const int32_t n = filter.Read(buffer, want);
       if (want <= 0) {
         CHECK(n == 0);
         CHECK(source_reads == reads_before);
@@ -77,12 +86,12 @@ std::string ReadAll(const Setup& s, const std::string& expected, bool* source_fa
       }
       CHECK(n >= 0 && n <= want);
       CHECK(got.size() + static_cast<size_t>(n) <= expected.size());
-      CHECK(std::memcmp(buffer.data(), expected.data() + got.size(), static_cast<size_t>(n)) == 0);
-      got.append(buffer.data(), static_cast<size_t>(n));
+      CHECK(std::memcmp(buffer, expected.data() + got.size(), static_cast<size_t>(n)) == 0);
+      got.append(buffer, static_cast<size_t>(n));
       if (n < want) break;
     }
     CHECK(got == expected);
-    CHECK(filter.Read(buffer.data(), 1) == 0);
+    CHECK(filter.Read(buffer, 1) == 0);
   } catch (const EReadError& e) {
     CHECK(s.fail_after >= 0);
     CHECK(std::string(e.what()) == "source gone");
@@ -121,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControlBytes) return 0;
   const Setup s = ParseSetup(data, size);
   const std::string expected = ReferenceDecode(s.coded, s.coded_size);
+  if (expected.size() > kMaxDecoded) return 0;
 
   bool source_failed = false;
   std::string got = ReadAll(s, expected, &source_failed);

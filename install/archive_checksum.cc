@@ -6,6 +6,9 @@
 
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "stream/archive_coding.h"
+#include "stream/prefixed_stream.h"
+#include "stream/zstd_decode_filter.h"
 
 namespace {
 
@@ -20,6 +23,56 @@ static_assert(kPacketControl == kChecksumPacketSize - 1, "control byte counts th
 
 bool MarkerAt(const std::string& packet, size_t at) {
   return packet.compare(at, kMarkerSize, kChecksumMarker, kMarkerSize) == 0;
+}
+
+// Decodes everything the filter delivers and keeps none of it.
+void DecodeToTheEnd(Stream& decoded) {
+  std::vector<char> buffer(1 << 16);
+  while (decoded.Read(buffer.data(), static_cast<int32_t>(buffer.size())) > 0) {
+  }
+}
+
+// A Zstandard archive is checked by decoding it whole.
+void VerifyZstdArchive(const std::string& path) {
+  try {
+    ZstdDecodeFilter decoded(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+    DecodeToTheEnd(decoded);
+  } catch (const ZstdDataError&) {
+    throw Exception("the archive " + path + " is damaged");
+  } catch (const ZstdWindowError& e) {
+    throw Exception("the archive " + path + ": " + e.what());
+  }
+}
+
+// True when head differs from the Zstandard magic number in exactly one
+// byte and the rest of the file, behind the true magic, is one whole frame
+// whose checksum matches: a Zstandard archive damaged in its first bytes.
+// Any other run-length archive fails that decode at once or at its end (a
+// false match would need a valid frame and a 32-bit checksum by chance).
+bool IsZstdWithDamagedMagic(const std::string& path, const std::string& head) {
+  if (head.size() != kZstdMagicSize) return false;
+  int differing = 0;
+  for (size_t i = 0; i < kZstdMagicSize; ++i) differing += head[i] != kZstdMagic[i];
+  if (differing != 1) return false;
+  auto rest = std::make_unique<FileStream>(path, FileMode::kOpenRead);
+  rest->SetPosition(static_cast<int64_t>(kZstdMagicSize));
+  try {
+    ZstdDecodeFilter decoded(std::make_unique<PrefixedStream>(
+        std::string(kZstdMagic, kZstdMagicSize), std::move(rest)));
+    DecodeToTheEnd(decoded);
+  } catch (const ZstdDataError&) {
+    return false;
+  } catch (const ZstdWindowError&) {
+    return false;
+  }
+  return true;
+}
+
+std::string ReadHead(FileStream& file) {
+  std::string head(kZstdMagicSize, '\0');
+  int32_t got = file.Read(&head[0], static_cast<int32_t>(head.size()));
+  head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return head;
 }
 
 }  // namespace
@@ -61,6 +114,24 @@ Crc64::Digest HashBytes(Stream& source, int64_t length) {
 }
 
 ArchiveChecksum VerifyArchiveChecksum(const std::string& path) {
+  std::string head;
+  {
+    // Closed before the next look: files are opened without sharing.
+    FileStream file(path, FileMode::kOpenRead);
+    head = ReadHead(file);
+  }
+  if (CodingOfHead(head) == ArchiveCoding::kZstd) {
+    VerifyZstdArchive(path);
+    return ArchiveChecksum::kIntact;
+  }
+  ArchiveChecksum found = VerifyRunLengthChecksum(path);
+  if (found == ArchiveChecksum::kAbsent && IsZstdWithDamagedMagic(path, head)) {
+    throw Exception("the archive " + path + " is damaged");
+  }
+  return found;
+}
+
+ArchiveChecksum VerifyRunLengthChecksum(const std::string& path) {
   FileStream file(path, FileMode::kOpenRead);
   const int64_t size = file.Size();
   if (size < kChecksumPacketSize) return ArchiveChecksum::kAbsent;

@@ -63,8 +63,27 @@ enum class ArchiveChecksum {
   kIntact,  // the checksum is there and matches
 };
 
-// Reads the archive file once, front to back. Raises Exception
+// Reads the archive file once, front to back, before anything is written
+// from it.
+//
+// A run-length archive: raises Exception
 //   the archive <path> is damaged
-// when a checksum is there but anything about it does not match; errors
-// opening or reading the file ("Cannot open file %s") pass through.
+// when a checksum packet is there but anything about it does not match.
+// An archive without one is also refused so when it is a Zstandard archive
+// whose magic number lost one byte (put back, the rest decodes whole with a
+// matching checksum): read as run-length it might install nothing and
+// report success.
+//
+// A Zstandard archive is decoded whole and thrown away: the frame's own
+// checks (block structure, decoded size, content checksum) find damage and
+// truncation, raising
+//   the archive <path> is damaged
+// as for a run-length archive, and a frame whose window is above the reader's limit is refused with
+//   the archive <path>: the Zstandard data needs a window of <n> MiB; ...
+// It returns kIntact: every Zstandard archive carries its checksum.
+//
+// Errors opening or reading the file ("Cannot open file %s") pass through.
 ArchiveChecksum VerifyArchiveChecksum(const std::string& path);
+
+// The run-length half of the above: the checksum packet alone.
+ArchiveChecksum VerifyRunLengthChecksum(const std::string& path);

@@ -79,6 +79,17 @@ void LogDeleteFiles() {
   LogDeleteFilesFiltered([](const std::string&, void*) { return true; }, nullptr);
 }
 
+std::vector<std::string> LogReadEntries() {
+  std::vector<std::string> entries;
+  LogDeleteFilesFiltered(
+      [](const std::string& path, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(path);
+        return false;
+      },
+      &entries);
+  return entries;
+}
+
 void LogDeleteFilesFiltered(bool (*keep)(const std::string& path, void* context), void* context) {
   FileStream& log = OpenLog();
   try {

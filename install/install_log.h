@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Creates the folder part of path with its parents ("Unable to create
 // directory" for an empty one), creates or empties the file ("Cannot create
@@ -29,6 +30,9 @@ void LogClose();
 // deleted, then closes the log. A log cut short raises "Stream read error"
 // after the entries before the damage have been deleted.
 void LogDeleteFiles();
+// Reads every listed entry, in order, without deleting anything, then closes
+// the log. A log cut short raises "Stream read error" (and is closed).
+std::vector<std::string> LogReadEntries();
 
 // The same, with a filter: only entries for which keep returns true are
 // deleted; the others are passed over. Used where a log from outside must

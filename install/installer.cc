@@ -5,14 +5,16 @@
 
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
+#include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/package_archive.h"
+#include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/names.h"
-#include "stream/stream_rle.h"
+#include "stream/archive_coding.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
@@ -46,6 +48,16 @@ bool Installer::Failed() const {
 std::string Installer::FailureMessage() const {
   std::lock_guard<std::mutex> hold(failure_lock_);
   return failure_message_;
+}
+
+StringList Installer::Notices() const {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  return notices_;
+}
+
+void Installer::AddNotice(const std::string& notice) {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  notices_.push_back(notice);
 }
 
 int32_t Installer::FileProgress(int32_t i, int32_t n) {
@@ -114,11 +126,14 @@ void Installer::Install() {
   // by the checksum packet the archive carries.
   if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
   {
-    RLEdecodeFilter archive(std::make_unique<FileStream>(archive_path, FileMode::kOpenRead));
+    std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(archive_path);
     StringList names;
-    ReadFileList(names, archive);
+    ReadFileList(names, *archive);
     RecoverAbandonedRuns(dest);
     journal_ = std::make_unique<RollbackJournal>(dest, names);
+    // Read before this run's log takes its place.
+    const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
+    if (!earlier.notice.empty()) AddNotice(earlier.notice);
 
     std::string log = JoinPath(dest, "install.log");
     if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log), &made_dirs_);
@@ -128,7 +143,8 @@ void Installer::Install() {
     log_path_ = log;
     log_open_ = true;
 
-    InstallFiles(dest, names, archive);
+    RemoveWhatThisVersionLacks(dest, names, earlier.entries);
+    InstallFiles(dest, names, *archive);
     log_open_ = false;
     LogFinish();
   }
@@ -140,6 +156,37 @@ void Installer::Install() {
   Step(InstallStep::kStopFlagRead);
   RegisterUninstaller(dest);
   journal_->Discard();
+  FinishUpgrade(dest);
+}
+
+void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
+                                           const StringList& earlier) {
+  if (earlier.empty()) return;
+  StringList ours = {JoinPath(dest, "install.log"), JoinPath(dest, "uninstall.exe")};
+  for (const std::string& name : names) ours.push_back(JoinPath(dest, name));
+  const std::string group_dir = JoinPath(GetProgramsFolder(), Item.Info.PGroup);
+  for (int32_t i = 0; i < Item.LinkCount; ++i) {
+    ours.push_back(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk");
+  }
+  // The journal's own folder is never the earlier version's, whatever a
+  // log from outside says.
+  Env& env = Env::Default();
+  const std::string backups = journal_->folder().empty() ? "" : env.FullPath(journal_->folder());
+  for (const std::string& path : FilesTheNewVersionLacks(earlier, ours)) {
+    if (!backups.empty() && IsPathInside(env.FullPath(path), backups)) continue;
+    // Moved aside and nothing written in its place: gone unless the run
+    // is undone.
+    journal_->KeepBeforeWrite(path);
+    removed_.push_back(path);
+  }
+}
+
+void Installer::FinishUpgrade(const std::string& dest) {
+  if (removed_.empty()) return;
+  RemoveFoldersLeftEmpty(removed_, dest, Item.Info.PGroup);
+  AddNotice("Upgraded the earlier installation of " + Item.Info.PGroup + ": removed " +
+            std::to_string(removed_.size()) +
+            " of its files and shortcuts that this version no longer has.");
 }
 
 void Installer::RecoverAbandonedRuns(const std::string& dest) {
@@ -200,6 +247,11 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   facts.install_date = TodayAsInstallDate();
   WriteUninstallEntry(Item, facts);
   Step(InstallStep::kEntryWritten);
+  // A removal of an earlier installation here may have left its
+  // uninstall.exe and the folder to be deleted at the next start; that
+  // would take the new uninstall.exe with it. Done last, so that an
+  // installation failing before it leaves the earlier plans as they were.
+  CancelPendingDeletions({uninstaller_path_, WithoutTrailingSeparators(dest)});
 }
 
 // A truncated uninstall.exe could never remove the application, so the copy

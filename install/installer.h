@@ -22,12 +22,25 @@
 // destination, the shortcuts and the entry are as they were before the run;
 // success discards the backups. uninstall.exe is copied under a scratch name,
 // checked against the program's size and only then renamed into place; a
-// copy that fails is a failure of the installation.
+// copy that fails is a failure of the installation. Deletions at the next
+// start of Windows that name uninstall.exe or the destination (left by an
+// earlier removal) are cancelled last (CancelPendingDeletions).
 //
 // Before anything is written the program group and the shortcut names are
 // checked: the group names a registry key below the Uninstall key and a
 // folder below the Programs folder, a shortcut name a file below that
 // folder, so none may be empty, absolute, hold a drive, a ':' or a "..".
+//
+// Installing over an earlier installation of the same application (an
+// install.log in the destination that names the same program group) is an
+// upgrade: the earlier version's files and shortcuts that this version does
+// not write are moved aside through the journal before the first file is
+// written, like every replaced file, so a stop, a failure or a killed run
+// puts them back; success discards them and removes the folders of theirs
+// that were left empty, so the folder is as a fresh installation of this
+// version leaves it. Only entries inside the destination and the group's
+// folder are touched. An earlier log that cannot be read or names another
+// group is left alone, and a notice says so (Notices).
 //
 // A failure does not end the thread silently: the installer keeps the
 // message, finishes the log, deletes every file and shortcut it wrote (also
@@ -79,6 +92,10 @@ class Installer : public Thread {
   // Valid once 100 has been reported.
   bool Failed() const;
   std::string FailureMessage() const;
+  // What the owner should pass on to the run's trace (an earlier log left
+  // alone, the earlier files an upgrade removed), in order. Valid once 100
+  // has been reported.
+  StringList Notices() const;
   // Whether a stop request took effect and the installation was rolled
   // back. False when it came after the flag's last reading: the
   // application is then installed.
@@ -96,6 +113,13 @@ class Installer : public Thread {
   // First of all: puts back what an earlier run into dest, whose process
   // was killed, replaced, and deletes what it created.
   void RecoverAbandonedRuns(const std::string& dest);
+  // Moves aside what the earlier installation wrote and this one will not.
+  void RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
+                                  const StringList& earlier);
+  // After success: removes the folders that moving aside left empty and
+  // says what the upgrade removed.
+  void FinishUpgrade(const std::string& dest);
+  void AddNotice(const std::string& notice);
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
   void WriteFile(const std::string& target, Stream& stream);
   void CreateShortcuts(const std::string& dest);
@@ -123,6 +147,7 @@ class Installer : public Thread {
   mutable std::mutex failure_lock_;
   bool failed_ = false;
   std::string failure_message_;
+  StringList notices_;
 
   // What this installation has put on the machine, for undoing a failure.
   bool log_open_ = false;
@@ -131,6 +156,7 @@ class Installer : public Thread {
   std::vector<std::string> made_dirs_;   // for the destination, outermost first
   std::vector<std::string> made_group_dirs_;  // for the shortcuts, outermost first
   std::atomic<bool> stopped_{false};
+  std::vector<std::string> removed_;     // the earlier version's, moved aside
   std::string uninstaller_path_;         // set once the copy is in place
   bool entry_backed_up_ = false;
   UninstallEntryBackup entry_backup_;

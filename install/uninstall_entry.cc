@@ -2,6 +2,9 @@
 
 #include <ctime>
 #include <utility>
+#include <vector>
+
+#include "platform/errors.h"
 
 #include "sys/path_utils.h"
 
@@ -9,6 +12,19 @@ namespace {
 
 const char* const kUninstallPath[] = {"Software", "Microsoft", "Windows", "CurrentVersion",
                                       "Uninstall"};
+
+// An earlier entry's values go first, so the entry shows this
+// installation's values only (one that no longer names a version or a
+// publisher shows none). A key that cannot be listed has none to remove.
+void RemoveEveryValue(Registry& registry) {
+  std::vector<std::string> names;
+  if (!registry.ListValues(&names)) return;
+  for (const std::string& name : names) {
+    if (!registry.DeleteValue(name)) {
+      throw ERegistryException("Failed to delete value '" + name + "'");
+    }
+  }
+}
 
 }  // namespace
 
@@ -60,6 +76,7 @@ void WriteUninstallEntry(const AppItem& item, const UninstallEntryFacts& facts) 
   OpenUninstallKey(registry, true);
   // A key that cannot be opened makes the first write fail and say so.
   registry.OpenKey(item.Info.PGroup, true);
+  RemoveEveryValue(registry);
   const std::string quoted = "\"" + facts.uninstaller + "\"";
   const std::string location = ExtractFilePath(facts.uninstaller);
   registry.WriteString("DisplayName", item.Info.PGroup);

@@ -30,7 +30,9 @@ struct UninstallEntryFacts {
 };
 
 // Opens (creating where missing) the Uninstall key and the item's entry
-// beneath it, and writes every value, replacing those of an earlier entry:
+// beneath it, deletes every value an earlier entry had (ERegistryException
+// "Failed to delete value '<name>'" when one cannot go), and writes every
+// value:
 //   DisplayName          = PGroup
 //   UninstallString      = the uninstaller in double quotes
 //   QuietUninstallString = the same followed by " /quiet"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests and the fuzz targets
+# (clang and its sanitizer runtime) need, when missing; the signing tests
+# sign with osslsigncode and a certificate made by openssl.
 # Quick when everything is there: it only asks dpkg. Recommended packages
 # come along on purpose: Wine needs its fonts, ImageMagick its text fonts.
 # fonts-wine is named too: without its Marlett (which tests/e2e/lib.sh links
@@ -8,8 +10,11 @@
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
+  libzstd-dev dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils
+  clang libclang-rt-dev
+  osslsigncode openssl
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,3 +30,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get "${wait_lock[@]}" update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
+"$(dirname "$0")/fetch-zstd-source.sh"

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "install/bytes.h"
@@ -106,6 +108,39 @@ TEST_F(SilentSetupTest, WithoutSwitchesTheFirstApplicationGoesToItsOwnFolder) {
   // The first application's INI names no details: no such values.
   EXPECT_EQ(UninstallValue(kFirstGroup, "Publisher"), "<missing>");
   EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
+}
+
+// What the installer has to say about the earlier installation (what an
+// upgrade removed, an earlier log left alone) goes to the trace before the
+// outcome.
+TEST_F(SilentSetupTest, TheTraceSaysWhatBecameOfTheEarlierInstallation) {
+  const std::string target = InDir(dir_, "first-default");
+  const std::string log = JoinPath(target, "install.log");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;  // after the first installation
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {"an upgrade that drops a file",
+       [&] { dir_.Write("medium/first.pkg", LiteralPackets(ArchiveLayout({{"two.txt", "2"}}))); },
+       "Upgraded the earlier installation of " + std::string(kFirstGroup) +
+           ": removed 1 of its files and shortcuts that this version no longer has."},
+      {"an earlier log cut short",
+       [&] { dir_.Write("first-default/install.log", FileBytes(log).substr(0, 10)); },
+       "The earlier installation's log " + log +
+           " cannot be read (Stream read error); its files are left as they are and this "
+           "installs as a fresh installation."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("medium/first.pkg", LiteralPackets(ArchiveLayout({{"one.txt", "1"}})));
+    ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "", "")), kExitSuccess) << Trace();
+    c.arrange();
+    ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "", "")), kExitSuccess) << Trace();
+    EXPECT_EQ(Trace(), "Installing " + std::string(kFirstGroup) + " from first.pkg into " + target +
+                           "\r\n" + c.notice + "\r\nInstalled.\r\n");
+  }
 }
 
 TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {

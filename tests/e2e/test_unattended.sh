@@ -98,7 +98,9 @@ reg_key_exists 'Demo Viewer' && fail "a failed install wrote an uninstall entry"
 
 # --- /passive: the progress page, no question, no Finish to press.
 # (Too quick to catch the page reliably; that it ends by itself is the point.)
-start_setup "$medium/setup.exe" /passive '/dir=C:\Passive'
+# The folder as tools escape it, with a doubled trailing backslash: the same
+# folder, and no doubled backslash in any path written.
+start_setup "$medium/setup.exe" /passive '/dir=C:\Passive\\'
 expect_status 0 60
 expect_file "$(c_drive 'C:\Passive\readme.txt')"
 # An application without the optional keys gets no such values.
@@ -107,6 +109,8 @@ for name in DisplayVersion Publisher URLInfoAbout; do
   [ -z "$(value_of $name)" ] || fail "$name written without its key: $entry"
 done
 [ "$(value_of DisplayIcon)" = 'C:\Passive\uninstall.exe' ] || fail "DisplayIcon: $entry"
+[ "$(value_of InstallLocation)" = 'C:\Passive\' ] || fail "InstallLocation: $entry"
+grep -aq 'C:\\Passive\\\\' "$(c_drive 'C:\Passive\install.log')" && fail "a doubled backslash in install.log"
 run_setup "$medium/setup.exe" /uninstall 'C:\Passive\install.log' /passive
 [ "$SETUP_STATUS" = 0 ] || fail "passive removal: status $SETUP_STATUS"
 expect_no_path "$(c_drive 'C:\Passive\readme.txt')"

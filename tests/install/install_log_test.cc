@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -122,6 +123,22 @@ TEST(InstallLogTest, ReadsLogsAsFound) {
       files.push_back(InDir(dir, name));
     }
     std::string log = dir.Write("install.log", c.bytes(files));
+
+    // Reading the entries meets the same damage as deleting them, deletes
+    // nothing, and closes the log (so it opens again below).
+    if (std::string(c.open_error).empty()) {
+      LogOpen(log);
+      std::vector<std::string> read;
+      const std::string read_error = ErrorOf([&] { read = LogReadEntries(); });
+      EXPECT_EQ(read_error, c.delete_error);
+      for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(Env::Default().FileExists(files[i])) << files[i];
+        // Without damage, the entries read are the ones deletion takes.
+        if (read_error.empty()) {
+          EXPECT_EQ(std::count(read.begin(), read.end(), files[i]) > 0, c.deleted[i]) << files[i];
+        }
+      }
+    }
 
     std::string group;
     std::string open_error = ErrorOf([&] { group = LogOpen(log); });

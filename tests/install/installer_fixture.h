@@ -80,6 +80,7 @@ struct RunResult {
   bool failed = false;
   bool stopped = false;
   std::string message;
+  StringList notices;
 };
 
 class InstallerTest : public ::testing::Test {
@@ -147,6 +148,7 @@ class InstallerTest : public ::testing::Test {
       result.failed = installer.Failed();
       result.stopped = installer.Stopped();
       result.message = installer.FailureMessage();
+      result.notices = installer.Notices();
       if (after) after(installer);
     }
     return result;

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "app/uninstaller.h"
+#include "install/install_log.h"
 #include "install/journal_file.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry.h"
@@ -79,6 +81,7 @@ class RollbackTest : public InstallerTest {
     }
     WriteArchive(files);
     AddLink("f0.txt", "Tool");
+    AddLink("f3.txt", "Old\\Only");  // the second version has no such shortcut
     RunResult first = Run();
     ASSERT_FALSE(first.failed) << first.message;
     AddEntryValue(kGroup, "DisplayVersion", kRegSz, std::string("1.0\0", 4));
@@ -89,7 +92,10 @@ class RollbackTest : public InstallerTest {
   }
 
   // The second version: half the names overwrite, half are new (some in
-  // new folders), one is the user's file; a shortcut replaced, one new.
+  // new folders), one is the user's file; a shortcut replaced, one new. It
+  // lacks f1, f3, f5, f7 and the shortcut Old\Only of the first, which an
+  // upgrade moves aside before the first file, so every stop and failure
+  // below has to bring them back.
   ArchiveFiles SecondVersion() {
     const char* const names[] = {"f0.txt",     "fresh\\n1.txt",     "sub\\deeper\\f2.txt",
                                  "notes.txt",  "sub\\f4.txt",       "fresh\\deep\\n5.txt",
@@ -201,10 +207,233 @@ TEST_F(RollbackTest, SuccessfulReinstallKeepsNoBackups) {
   }
   // Neither the backups nor the scratch copy of uninstall.exe are logged.
   EXPECT_EQ(FileBytes(JoinPath(dest_, "install.log")).find(".setup-backup"), std::string::npos);
-  // The values this run writes are replaced; the others stay.
+  // The entry shows this run's values only: the version the first one
+  // had is gone with it.
   EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
             "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
-  EXPECT_EQ(UninstallValue(kGroup, "DisplayVersion"), "1.0");
+  EXPECT_EQ(UninstallValue(kGroup, "DisplayVersion"), "<missing>");
+  // What the first version had and this one lacks is gone, folders too.
+  for (const char* gone : {"sub\\f1.txt", "f3.txt", "sub\\deeper\\f5.txt", "sub\\f7.txt"}) {
+    EXPECT_FALSE(Env::Default().FileExists(JoinPath(dest_, gone))) << gone;
+  }
+  EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(JoinPath(programs_, kGroup), "Old")));
+}
+
+// One version of the application as a test installs it.
+struct Version {
+  ArchiveFiles files;
+  std::vector<std::pair<std::string, std::string>> links;  // target, name
+  std::string version;  // DisplayVersion and Publisher, "" for none
+};
+
+class UpgradeTest : public RollbackTest {
+ public:
+  void Install(const Version& version) {
+    WriteArchive(version.files);
+    item_.LinkTargets.clear();
+    item_.LinkNames.clear();
+    item_.LinkCount = 0;
+    for (const auto& [target, name] : version.links) AddLink(target, name);
+    item_.Details.Version = version.version;
+    item_.Details.Publisher = version.version.empty() ? "" : "Publisher " + version.version;
+    last_ = Run();
+    ASSERT_FALSE(last_.failed) << last_.message;
+  }
+
+  // The destination and the group folder, relative, with the bytes of each
+  // file (install.log, which holds absolute paths, as one line per entry
+  // relative to the test folder; shortcuts only as present); then the
+  // names of the entry's values.
+  State Places() {
+    State state;
+    const std::string base = Base(*root_);
+    for (const std::string& top : {std::string("dest/"), std::string("programs/")}) {
+      for (const std::string& entry : Tree(JoinPath(base, top))) {
+        const std::string path = JoinPath(JoinPath(base, top), entry);
+        state[top + entry] = entry.back() == '/' ? "<folder>" : WithoutBase(FileBytes(path));
+      }
+    }
+    if (state.count("dest/app/install.log")) state["dest/app/install.log"] = LoggedEntries();
+    // A real shortcut holds the times of its target, so two runs never
+    // write the same bytes; where it points is in the log.
+    for (auto& [name, value] : state) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lnk") == 0) value = "<shortcut>";
+    }
+    // The copy of this test program: a failure should not print it.
+    if (state.count("dest/app/uninstall.exe")) {
+      std::string& copy = state["dest/app/uninstall.exe"];
+      copy = std::to_string(copy.size()) + " bytes";
+    }
+    for (const auto& [name, value] : EntryState(kGroup)) state[name] = "<value>";
+    return state;
+  }
+
+  // The bytes with the test folder's path (which a shortcut holds) cut out.
+  std::string WithoutBase(std::string bytes) {
+    const std::string base = Base(*root_);
+    for (size_t at; (at = bytes.find(base)) != std::string::npos;) {
+      bytes.replace(at, base.size(), "<base>");
+    }
+    return bytes;
+  }
+
+  std::string LoggedEntries() {
+    std::string lines = LogOpen(JoinPath(dest_, "install.log")) + "\n";
+    for (const std::string& entry : LogReadEntries()) lines += WithoutBase(entry) + "\n";
+    return lines;
+  }
+
+  // Removal by the log, then what the next start of Windows does for the
+  // running uninstall.exe (ScheduleSelfDelete): the file goes, and its
+  // folder if that leaves it empty.
+  void RemoveAndRestart() {
+    ASSERT_TRUE(UninstallFromLog(JoinPath(dest_, "install.log"),
+                                 [](const std::string&) { return true; }));
+    Env::Default().RemoveFile(JoinPath(dest_, "uninstall.exe"));
+    Env::Default().RemoveFolder(dest_);
+  }
+
+  RunResult last_;
+};
+
+// An upgrade leaves the destination and the group folder exactly as a
+// fresh installation of the new version would: what the earlier version
+// had and the new one lacks is gone (files, shortcuts, the folders they
+// leave empty), what both have is the new one's, a user's files stay, the
+// entry holds the new version's values only. Removing it afterwards leaves
+// both places as they were before the first installation.
+TEST_F(UpgradeTest, AnUpgradeLeavesWhatAFreshInstallationWouldAndRemovalLeavesNothing) {
+  struct Case {
+    const char* what;
+    Version first, second;
+    std::vector<std::pair<std::string, std::string>> users;  // name below dest, body
+    size_t removed;                                          // files and shortcuts
+  };
+  const std::vector<Case> cases = {
+      {"files and shortcuts added, dropped and kept",
+       {{{"a.txt", "a 1"},
+         {"old\\only.txt", "o"},
+         {"keep\\k.txt", "k 1"},
+         {"keep\\deep\\d.txt", "d"}},
+        {{"a.txt", "Tool"}, {"old\\only.txt", "Old\\Gone"}, {"keep\\k.txt", "Keep"}},
+        "1.0"},
+       {{{"a.txt", "a 2"}, {"keep\\k.txt", "k 2"}, {"new\\n.txt", "n"}},
+        {{"a.txt", "Tool"}, {"keep\\k.txt", "Keep"}, {"new\\n.txt", "New\\Fresh"}},
+        ""},
+       {},
+       3},
+      {"every shortcut dropped: the group folder goes",
+       {{{"a.txt", "a 1"}}, {{"a.txt", "Tool"}, {"a.txt", "Sub\\Tool"}}, "1.0"},
+       {{{"a.txt", "a 2"}}, {}, "2.0"},
+       {},
+       2},
+      {"a folder that also holds a user's file stays",
+       {{{"a.txt", "a"}, {"old\\only.txt", "o"}}, {}, ""},
+       {{{"a.txt", "a"}}, {}, ""},
+       {{"old\\mine.txt", "the user's"}, {"notes.txt", "notes"}},
+       1},
+      {"nothing dropped",
+       {{{"a.txt", "a 1"}}, {{"a.txt", "Tool"}}, "1.0"},
+       {{{"a.txt", "a 2"}, {"b.txt", "b"}}, {{"a.txt", "Tool"}, {"b.txt", "B"}}, "1.0"},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    for (const auto& [name, body] : c.users) root_->Write("dest/app/" + name, body);
+    Install(c.second);
+    const State fresh = Places();
+
+    Reset();
+    for (const auto& [name, body] : c.users) root_->Write("dest/app/" + name, body);
+    const State before = Places();
+    Install(c.first);
+    Install(c.second);
+    EXPECT_EQ(Places(), fresh);
+    if (c.removed > 0) {
+      EXPECT_EQ(last_.notices,
+                StringList{"Upgraded the earlier installation of " + std::string(kGroup) +
+                           ": removed " + std::to_string(c.removed) +
+                           " of its files and shortcuts that this version no longer has."});
+    } else {
+      EXPECT_TRUE(last_.notices.empty());
+    }
+
+    RemoveAndRestart();
+    EXPECT_EQ(Places(), before);
+  }
+}
+
+// An earlier log that cannot be trusted is left alone: the new version goes
+// in as a plain installation, the earlier files stay, the notice says why.
+TEST_F(UpgradeTest, AnEarlierLogThatCannotBeUsedIsLeftAlone) {
+  const Version first{{{"a.txt", "a 1"}, {"old.txt", "old"}}, {{"old.txt", "Old"}}, ""};
+  const Version second{{{"a.txt", "a 2"}}, {}, ""};
+  const std::string log_name = "install.log";
+  struct Case {
+    const char* what;
+    std::function<void(UpgradeTest&)> arrange;  // after the first version
+    std::string why;                            // in the notice
+  };
+  const std::vector<Case> cases = {
+      {"cut short",
+       [](UpgradeTest& t) {
+         const std::string log = JoinPath(t.dest_, "install.log");
+         const std::string bytes = FileBytes(log);
+         t.root_->Write("dest/app/install.log", bytes.substr(0, bytes.size() - 3));
+       },
+       "cannot be read (Stream read error)"},
+      {"shorter than its header",
+       [](UpgradeTest& t) { t.root_->Write("dest/app/install.log", std::string("\1\0\0", 3)); },
+       "cannot be read (Stream read error)"},
+      {"another application's group",
+       [](UpgradeTest& t) {
+         LogCreate(JoinPath(t.dest_, "install.log"), "Other App");
+         LogAdd(JoinPath(t.dest_, "old.txt"));
+         LogFinish();
+       },
+       "belongs to the program group \"Other App\", not \"" + std::string(kGroup) + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Install(first);
+    c.arrange(*this);
+    Install(second);
+    EXPECT_EQ(FileBytes(JoinPath(dest_, "old.txt")), "old");
+    EXPECT_TRUE(Env::Default().FileExists(JoinPath(JoinPath(programs_, kGroup), "Old.lnk")));
+    EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "a 2");
+    EXPECT_EQ(last_.notices,
+              StringList{"The earlier installation's log " + JoinPath(dest_, log_name) + " " +
+                         c.why +
+                         "; its files are left as they are and this installs as a fresh "
+                         "installation."});
+  }
+}
+
+// Only what the earlier log lists inside the destination and the group's
+// folder is touched: a log naming files elsewhere, or climbing out of the
+// destination, or the backups of the run itself, moves none of them.
+TEST_F(UpgradeTest, AnUpgradeTouchesNothingOutsideTheApplicationsPlaces) {
+  const std::string victim = root_->Write("elsewhere/victim.txt", "keep me");
+  const std::string other_group = root_->Write("programs/Other App/Tool.lnk", "another link");
+  Install({{{"a.txt", "a 1"}}, {}, ""});
+  LogCreate(JoinPath(dest_, "install.log"), kGroup);
+  for (const std::string& entry :
+       {victim, JoinPath(dest_, "..\\..\\elsewhere\\victim.txt"), other_group,
+        JoinPath(dest_, ".setup-backup\\journal"), JoinPath(dest_, ".setup-backup\\1.bak")}) {
+    LogAdd(entry);
+  }
+  LogFinish();
+
+  Install({{{"b.txt", "b"}}, {}, ""});
+
+  EXPECT_EQ(FileBytes(victim), "keep me");
+  EXPECT_EQ(FileBytes(other_group), "another link");
+  // a.txt is no longer listed, so it is the user's now.
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "a 1");
+  EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(dest_, ".setup-backup")));
 }
 
 // A re-install whose process is killed after any file has undone nothing;
@@ -234,6 +463,12 @@ TEST_F(RollbackTest, ReinstallKilledAfterAnyFileIsUndoneByTheNextRun) {
         out.Close();
       };
       write(JoinPath(dest_, "install.log"), "the killed run's log");
+      // The upgrade's first step: what the first version had and the
+      // second lacks goes aside.
+      for (const char* dropped : {"sub\\f1.txt", "f3.txt", "sub\\deeper\\f5.txt", "sub\\f7.txt"}) {
+        journal.KeepBeforeWrite(JoinPath(dest_, dropped));
+      }
+      journal.KeepBeforeWrite(JoinPath(JoinPath(programs_, kGroup), "Old\\Only.lnk"));
       for (size_t i = 0; i < kill_at && i < file_count; ++i) {
         write(JoinPath(dest_, second[i].first), second[i].second);
       }
@@ -308,6 +543,9 @@ TEST_F(RollbackTest, AReplayIsDoneOnceEvenWhenSomethingIsPassedOver) {
   EXPECT_EQ(FileBytes(old_link), "the killed run's link");
   EXPECT_EQ(root_->Read("dest/app/.setup-backup/1.bak"), "the earlier link");
 
+  // The later run is a plain installation beside the first one's file (no
+  // log makes it an upgrade), so only a second replay could take made.txt.
+  Env::Default().RemoveFile(JoinPath(dest_, "install.log"));
   WriteArchive({{"other.txt", "another run"}});
   ASSERT_FALSE(Run().failed);
   EXPECT_EQ(FileBytes(made), "this run's file");

@@ -9,7 +9,9 @@
 #include "app/appended_medium.h"
 #include "install/archive_checksum.h"
 #include "platform/env.h"
+#include "platform/file_stream.h"
 #include "sys/path_utils.h"
+#include "sys/pe_image.h"
 #include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
@@ -65,30 +67,36 @@ struct Fixture {
   }
 };
 
+// Bundles of both codings: the old run-length ones must still unpack.
 TEST(Bundle, UnpacksTheMediumBesideAProgramOfTheOriginalLength) {
-  Fixture f;
-  std::string err;
-  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}, &err), kExitOk) << err;
-  const std::string bytes = f.dir.Read("b.exe");
-  EXPECT_EQ(bytes.size() % 8, 0u);
-  EXPECT_EQ(bytes.substr(0, FakeProgram().size()), FakeProgram());
+  for (const char* coding : {"zstd", "rle"}) {
+    SCOPED_TRACE(coding);
+    Fixture f;
+    std::string err;
+    ASSERT_EQ(MkpkgStatus({"bundle", "--coding", coding, f.medium, f.bundle}, &err), kExitOk)
+        << err;
+    const std::string bytes = f.dir.Read("b.exe");
+    EXPECT_EQ(bytes.size() % 8, 0u);
+    EXPECT_EQ(bytes.substr(0, FakeProgram().size()), FakeProgram());
 
-  AppendedMedium medium;
-  ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
-  EXPECT_EQ(medium.offset, static_cast<int64_t>(FakeProgram().size()));
-  EXPECT_EQ(ProgramImageLength(f.bundle), medium.offset);
-  CopyFilePrefix(f.bundle, ProgramImageLength(f.bundle), f.dir.path() + "alone.exe");
-  EXPECT_EQ(f.dir.Read("alone.exe"), FakeProgram());
+    AppendedMedium medium;
+    ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
+    EXPECT_EQ(medium.offset, static_cast<int64_t>(FakeProgram().size()));
+    EXPECT_EQ(ProgramImageLength(f.bundle), medium.offset);
+    FileStream file(f.bundle, FileMode::kOpenReadShared);
+    CopyProgramImage(file, ProgramImageLength(f.bundle), f.dir.path() + "alone.exe");
+    EXPECT_EQ(f.dir.Read("alone.exe"), FakeProgram());
 
-  std::string out = f.dir.path() + "unpacked";
-  Env::Default().CreateDirectories(out);
-  StringList names = UnpackAppendedMedium(f.bundle, medium, out);
-  EXPECT_EQ(names, (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg"}));
-  for (const std::string& name : names) {
-    EXPECT_EQ(f.dir.Read(Native("unpacked\\" + name)), f.dir.Read(Native("m\\" + name))) << name;
+    std::string out = f.dir.path() + "unpacked";
+    Env::Default().CreateDirectories(out);
+    StringList names = UnpackAppendedMedium(file, f.bundle, medium, out);
+    EXPECT_EQ(names, (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg"}));
+    for (const std::string& name : names) {
+      EXPECT_EQ(f.dir.Read(Native("unpacked\\" + name)), f.dir.Read(Native("m\\" + name))) << name;
+    }
+    RemoveUnpackedMedium(out);
+    EXPECT_FALSE(Env::Default().DirectoryExists(out));
   }
-  RemoveUnpackedMedium(out, names);
-  EXPECT_FALSE(Env::Default().DirectoryExists(out));
 }
 
 TEST(Bundle, PlainProgramHasNoMedium) {
@@ -129,12 +137,20 @@ TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
   std::string path = f.dir.Write("signed.exe", signed_bytes);
 
   AppendedMedium medium;
-  ASSERT_TRUE(FindAppendedMedium(path, &medium));
+  FileStream file(path, FileMode::kOpenReadShared);
+  ASSERT_TRUE(FindAppendedMedium(file, path, &medium));
   EXPECT_EQ(medium.offset, static_cast<int64_t>(FakeProgram().size()));
   std::string out = f.dir.path() + "u";
   Env::Default().CreateDirectories(out);
-  EXPECT_EQ(UnpackAppendedMedium(path, medium, out).size(), 4u);
+  EXPECT_EQ(UnpackAppendedMedium(file, path, medium, out).size(), 4u);
   EXPECT_EQ(f.dir.Read(Native("u\\tools.ini")), kToolsIni);
+
+  // The program copied out of it is plain again: no security directory,
+  // and the checksum of the result.
+  CopyProgramImage(file, medium.offset, f.dir.path() + "alone.exe");
+  std::string expected = FakeProgram();
+  expected.replace(0x40 + 24 + 64, 4, Le(PeChecksum(FakeProgram(), 0x40 + 24 + 64), 4));
+  EXPECT_EQ(f.dir.Read("alone.exe"), expected);
 
   // Without the directory entry the trailer is not at the end: a plain file.
   std::string unrecorded = bytes + table;
@@ -149,6 +165,27 @@ TEST(Bundle, SignedBundleIsFoundBeforeItsCertificateTable) {
                   &err),
             kExitFailure);
   EXPECT_NE(err.find("is signed"), std::string::npos) << err;
+}
+
+// What was checked is what is unpacked: a file put in the bundle's place
+// after the check changes nothing, as both read through one open stream.
+TEST(Bundle, UnpacksFromTheStreamThatWasChecked) {
+  Fixture f;
+  ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
+  const std::string other(f.dir.Read("b.exe").size(), 'x');
+  FileStream file(f.bundle, FileMode::kOpenReadShared);
+  AppendedMedium medium;
+  ASSERT_TRUE(FindAppendedMedium(file, f.bundle, &medium));
+
+  // Windows refuses to delete a file held open without delete sharing;
+  // elsewhere the name now leads to other bytes.
+  if (Env::Default().RemoveFile(f.bundle)) f.dir.Write("b.exe", other);
+
+  std::string out = f.dir.path() + "u";
+  Env::Default().CreateDirectories(out);
+  EXPECT_EQ(UnpackAppendedMedium(file, f.bundle, medium, out),
+            (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg"}));
+  EXPECT_EQ(f.dir.Read(Native("u\\setup.ini")), kSetupIni);
 }
 
 // A payload built by hand: the program, a sealed archive, the trailer.
@@ -191,10 +228,11 @@ TEST(Bundle, UnsafeOrForeignNamesAreRefusedBeforeAnythingIsUnpacked) {
     std::string path =
         dir.Write("b.exe", HandBundle(LiteralLayout({{"setup.ini", "[general]"}, {c.name, "x"}})));
     AppendedMedium medium;
-    ASSERT_TRUE(FindAppendedMedium(path, &medium));
+    FileStream file(path, FileMode::kOpenReadShared);
+    ASSERT_TRUE(FindAppendedMedium(file, path, &medium));
     std::string out = dir.path() + "u";
     Env::Default().CreateDirectories(out);
-    EXPECT_NE(ErrorOf([&] { UnpackAppendedMedium(path, medium, out); }).find(c.message_part),
+    EXPECT_NE(ErrorOf([&] { UnpackAppendedMedium(file, path, medium, out); }).find(c.message_part),
               std::string::npos);
     std::vector<DirEntry> left;
     Env::Default().ListDirectory(out, &left);

@@ -483,4 +483,31 @@ TEST(MkpkgCheck, ArchiveNotMatchingItsRecordIsAProblem) {
   }
 }
 
+// The medium says how its archives are coded, and codes them so.
+TEST(MkpkgMedium, CodesItsArchivesAsToldAndSaysHow) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string said;
+    bool zstd;
+  };
+  for (const Case& c : {Case{{}, "Zstandard, level 19", true},
+                        Case{{"--level", "3"}, "Zstandard, level 3", true},
+                        Case{{"--coding", "rle"}, "run-length", false}}) {
+    TestDir dir;
+    MakeDescriptionInputs(dir);
+    std::string description = dir.Write(Native("d\\media.txt"), kDescription);
+    std::string out = dir.path() + "out";
+    std::vector<std::string> args = {"medium"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(description);
+    args.push_back(out);
+    MkpkgResult r = Mkpkg(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "medium written to " + out + " (archives coded " + c.said + ")\n");
+    const std::string archive = dir.Read(Native("out\\tools.pkg"));
+    EXPECT_EQ(archive.compare(0, 4, "\x28\xB5\x2F\xFD") == 0, c.zstd) << c.said;
+    EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
+  }
+}
+
 }  // namespace

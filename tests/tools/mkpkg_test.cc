@@ -83,26 +83,29 @@ TEST(Mkpkg, PackThenExtractReproducesRandomTrees) {
 }
 
 TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
-  TestDir dir;
-  dir.Write(Native("src\\a.txt"), std::string(1000, 'a') + "tail");
-  dir.Write(Native("src\\b\\c.txt"), "c");
-  std::string archive = dir.path() + "p.pkg";
-  ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", archive}).status, kExitOk);
-  MkpkgResult ok = Mkpkg({"verify", archive});
-  EXPECT_EQ(ok.status, kExitOk);
-  EXPECT_EQ(ok.out, "OK: 2 files, 1005 bytes\nchecksum: intact\n");
+  for (const char* coding : {"rle", "zstd"}) {
+    SCOPED_TRACE(coding);
+    TestDir dir;
+    dir.Write(Native("src\\a.txt"), std::string(1000, 'a') + "tail");
+    dir.Write(Native("src\\b\\c.txt"), "c");
+    std::string archive = dir.path() + "p.pkg";
+    ASSERT_EQ(Mkpkg({"pack", "--coding", coding, dir.path() + "src", archive}).status, kExitOk);
+    MkpkgResult ok = Mkpkg({"verify", archive});
+    EXPECT_EQ(ok.status, kExitOk);
+    EXPECT_EQ(ok.out, "OK: 2 files, 1005 bytes\nchecksum: intact\n");
 
-  const std::string good = dir.Read("p.pkg");
-  for (size_t at : {size_t{0}, good.size() / 2, good.size() - 40, good.size() - 1}) {
-    std::string damaged = good;
-    damaged[at] = static_cast<char>(damaged[at] ^ 0x04);
-    dir.Write("p.pkg", damaged);
-    MkpkgResult bad = Mkpkg({"verify", archive});
-    EXPECT_EQ(bad.status, kExitFailure) << "byte " << at;
-    EXPECT_EQ(bad.err, "mkpkg: the archive " + archive + " is damaged\n") << "byte " << at;
-    MkpkgResult extracted = Mkpkg({"extract", archive, dir.path() + "out"});
-    EXPECT_EQ(extracted.status, kExitFailure) << "byte " << at;
-    EXPECT_FALSE(dir.Exists("out")) << "byte " << at;
+    const std::string good = dir.Read("p.pkg");
+    for (size_t at : {size_t{0}, good.size() / 2, good.size() - 40, good.size() - 1}) {
+      std::string damaged = good;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x04);
+      dir.Write("p.pkg", damaged);
+      MkpkgResult bad = Mkpkg({"verify", archive});
+      EXPECT_EQ(bad.status, kExitFailure) << "byte " << at;
+      EXPECT_EQ(bad.err, "mkpkg: the archive " + archive + " is damaged\n") << "byte " << at;
+      MkpkgResult extracted = Mkpkg({"extract", archive, dir.path() + "out"});
+      EXPECT_EQ(extracted.status, kExitFailure) << "byte " << at;
+      EXPECT_FALSE(dir.Exists("out")) << "byte " << at;
+    }
   }
 }
 
@@ -349,5 +352,46 @@ TEST(Mkpkg, PackRefusesNamesTheInstallerWouldRefuse) {
   }
 }
 #endif
+
+// The coding options of pack (medium and bundle take the same ones).
+TEST(Mkpkg, CodingOptionsChooseTheCodingAndRefuseWrongValues) {
+  TestDir dir;
+  dir.Write(Native("src\\a.txt"), std::string(5000, 'a'));
+  const std::string src = dir.path() + "src";
+  struct Case {
+    std::vector<std::string> options;
+    bool zstd;
+  };
+  for (const Case& c :
+       {Case{{}, true}, Case{{"--coding", "zstd"}, true}, Case{{"--coding=rle"}, false},
+        Case{{"--level", "1"}, true}, Case{{"--coding", "zstd", "--level=22"}, true}}) {
+    std::vector<std::string> args = {"pack"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(src);
+    args.push_back(dir.path() + "p.pkg");
+    MkpkgResult r = Mkpkg(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(dir.Read("p.pkg").compare(0, 4, "\x28\xB5\x2F\xFD") == 0, c.zstd) << args[1];
+    EXPECT_EQ(Mkpkg({"list", dir.path() + "p.pkg"}).out, "a.txt\n");
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{"--coding", "lzma"}, "--coding takes rle or zstd"},
+      {{"--coding"}, "--coding takes rle or zstd"},
+      {{"--level", "0"}, "--level takes a number from 1 to 22"},
+      {{"--level", "23"}, "--level takes a number from 1 to 22"},
+      {{"--level=x"}, "--level takes a number from 1 to 22"},
+      {{"--coding", "rle", "--level", "5"}, "--level applies to the zstd coding only"},
+  };
+  for (const auto& [options, problem] : wrong) {
+    std::vector<std::string> args = {"pack"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(src);
+    args.push_back(dir.path() + "q.pkg");
+    MkpkgResult r = Mkpkg(args);
+    EXPECT_EQ(r.status, kExitUsage) << problem;
+    EXPECT_EQ(r.err.rfind("mkpkg: " + problem + "\n", 0), 0u) << r.err;
+    EXPECT_FALSE(dir.Exists("q.pkg"));
+  }
+}
 
 }  // namespace

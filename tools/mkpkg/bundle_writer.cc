@@ -44,7 +44,7 @@ void CheckProgram(const std::string& program) {
 }  // namespace
 
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page) {
+                 const std::string& setup_exe, int code_page, const PackCoding& coding) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
@@ -78,7 +78,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   }
   const int64_t offset = out.Position();
   HashingStream payload(out);
-  WritePackage(medium_dir, names, payload, nullptr, &stored);
+  WritePackage(medium_dir, names, payload, nullptr, coding, &stored);
   const int64_t length = payload.written();
   const Crc64::Digest digest = payload.Finish();
   // The file ends on a multiple of 8, where signing puts the certificate

@@ -4,14 +4,17 @@
 
 #include <string>
 
+#include "tools/mkpkg/package_writer.h"
+
 // Checks the medium in medium_dir as `mkpkg check` does (setup.exe may be
 // missing there when setup_exe is given), then writes out_exe: the program
 // (setup_exe, or the medium's setup.exe), the medium's other files as one
 // sealed archive, padding and the trailer. Refuses a program that is not a
 // Windows program, that already carries a medium, or that is signed (sign
 // the bundle instead), and an out_exe that is the program or lies inside
-// medium_dir. Names are stored in code_page. Raises Exception naming the
-// problems; out_exe is written under a scratch name and replaced only once
-// complete.
+// medium_dir. Names are stored in code_page; the medium's archive is coded
+// as `coding` says. Raises Exception naming the problems; out_exe is written
+// under a scratch name and replaced only once complete.
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page);
+                 const std::string& setup_exe, int code_page,
+                 const PackCoding& coding = PackCoding());

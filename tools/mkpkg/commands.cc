@@ -11,9 +11,11 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
+#include "stream/archive_coding.h"
 #include "stream/stream_rle.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bundle_writer.h"
+#include "tools/mkpkg/coding_options.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_builder.h"
 #include "tools/mkpkg/medium_check.h"
@@ -40,6 +42,7 @@ struct Context {
     return found == options.end() ? "" : found->second;
   }
   int CodePage() const { return ParseCodePage(Option("--codepage")); }
+  PackCoding coding;  // for the verbs that write archives
 };
 
 // The options verbs take, each "--name VALUE", as the usage shows them.
@@ -52,6 +55,7 @@ struct Verb {
   const char* help;
   std::function<void(Context&)> run;
   std::vector<const char*> options = {};  // "--name VALUE", in usage order
+  bool codes = false;  // takes the coding options (coding_options.h) too
 };
 
 std::string OptionName(const char* option) {
@@ -63,12 +67,13 @@ std::string OptionName(const char* option) {
 std::string Synopsis(const Verb& verb) {
   std::string text;
   for (const char* option : verb.options) text += std::string("[") + option + "] ";
+  if (verb.codes) text += std::string(kCodingOptionsUsage) + " ";
   return text + verb.operands;
 }
 
 
-std::unique_ptr<RLEdecodeFilter> OpenArchive(const std::string& path) {
-  return std::make_unique<RLEdecodeFilter>(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+std::unique_ptr<MyStreamFilter> OpenArchive(const std::string& path) {
+  return OpenArchiveFile(path);
 }
 
 // Counts what is written to it and keeps nothing.
@@ -89,7 +94,8 @@ void Pack(Context& c) {
   OutputGuard guard(archive);
   FileStream coded(guard.scratch(), FileMode::kCreate);
   WritePackage(
-      root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); }, &stored);
+      root, names, coded, [&](int64_t done, int64_t total) { bar.Update(done, total); }, c.coding,
+      &stored);
   coded.Close();
   guard.Commit();
 }
@@ -218,6 +224,7 @@ void Medium(Context& c) {
   MediumOptions options;
   options.setup_exe = c.Option("--setup");
   options.code_page = c.CodePage();
+  options.coding = c.coding;
   std::vector<std::string> warnings;
   auto warn = [&] {
     for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
@@ -230,24 +237,31 @@ void Medium(Context& c) {
     throw;
   }
   warn();
-  c.out << "medium written to " << c.operands[1] << "\n";
+  c.out << "medium written to " << c.operands[1] << " (archives coded "
+        << DescribeCoding(c.coding) << ")\n";
 }
 
 void Bundle(Context& c) {
-  WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage());
-  c.out << "bundle written to " << c.operands[1] << "\n";
+  WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding);
+  c.out << "bundle written to " << c.operands[1] << " (medium coded " << DescribeCoding(c.coding)
+        << ")\n";
 }
+
+#define CODING_HELP                                                                 \
+  "--coding zstd (the default) codes archives as one Zstandard frame with its\n"   \
+  "checksum, at --level N (1 to 22, default 19; higher is smaller and slower),\n" \
+  "using two threads; --coding rle keeps the run-length coding.\n"
 
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {
       {"pack",
        {"SRC_DIR ARCHIVE", 2,
-        "Packs every file below SRC_DIR into ARCHIVE, run-length coded. Names are\n"
-        "stored relative to SRC_DIR with '\\' between folders, sorted by their bytes.\n"
-        "Empty folders are not stored. Names the installer would refuse are refused.\n"
+        "Packs every file below SRC_DIR into ARCHIVE. Names are stored relative to\n"
+        "SRC_DIR with '\\' between folders, sorted by their bytes. Empty folders are\n"
+        "not stored. Names the installer would refuse are refused.\n"
         "Names are stored in code page N (--codepage, default 1252), the one setup\n"
-        "reads them in; a name that code page cannot hold is refused.\n",
-        Pack, {kCodePageOption}}},
+        "reads them in; a name that code page cannot hold is refused.\n" CODING_HELP,
+        Pack, {kCodePageOption}, true}},
       {"list",
        {"ARCHIVE", 1,
         "Prints the file names stored in ARCHIVE, one per line, in archive order,\n"
@@ -294,8 +308,8 @@ const std::map<std::string, Verb>& Verbs() {
         "release program setup-x64.exe is taken from beside mkpkg or from\n"
         "build/release/ of mkpkg's build tree. Names and texts are written in code\n"
         "page N (--codepage, default 1252); what it cannot hold is refused. The\n"
-        "description's format is in the README (\"Making a medium\").\n",
-        Medium, {kSetupOption, kCodePageOption}}},
+        "description's format is in the README (\"Making a medium\").\n" CODING_HELP,
+        Medium, {kSetupOption, kCodePageOption}, true}},
       {"bundle",
        {"MEDIUM_DIR OUT.exe", 2,
         "Writes one executable: setup.exe with every other file of MEDIUM_DIR\n"
@@ -304,8 +318,8 @@ const std::map<std::string, Verb>& Verbs() {
         "end. The medium is checked first, as 'mkpkg check' does. --setup PATH takes\n"
         "the program from PATH instead of MEDIUM_DIR\\setup.exe. Sign the bundle, not\n"
         "the program: a signed program is refused. Names are stored in code page N\n"
-        "(--codepage, default 1252).\n",
-        Bundle, {kSetupOption, kCodePageOption}}},
+        "(--codepage, default 1252).\n" CODING_HELP,
+        Bundle, {kSetupOption, kCodePageOption}, true}},
   };
   return verbs;
 }
@@ -376,6 +390,13 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   const Verb& verb = found->second;
   std::vector<std::string> operands(args.begin() + 1, args.end());
+  PackCoding coding;
+  std::string problem;
+  if (verb.codes && !TakeCodingOptions(operands, &coding, &problem)) {
+    err << "mkpkg: " << problem << "\n";
+    PrintVerbUsage(err, args[0], verb);
+    return kExitUsage;
+  }
   if (std::any_of(operands.begin(), operands.end(), IsHelp)) {
     PrintVerbUsage(out, args[0], verb);
     out << "\n" << verb.help;
@@ -392,7 +413,7 @@ int RunMkpkg(const std::vector<std::string>& args, std::ostream& out, std::ostre
     PrintVerbUsage(err, args[0], verb);
     return kExitUsage;
   }
-  Context context{operands, options, out, err, show_progress};
+  Context context{operands, options, out, err, show_progress, coding};
   try {
     verb.run(context);
   } catch (const std::exception& e) {

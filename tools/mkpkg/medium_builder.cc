@@ -322,7 +322,7 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
     const AppDescription& app = c.d.apps[i];
     const std::string archive_path = out.Target(app.archive);
     FileStream archive(archive_path, FileMode::kCreate);
-    WritePackage(app.files, c.files[i], archive, nullptr, &c.stored[i]);
+    WritePackage(app.files, c.files[i], archive, nullptr, options.coding, &c.stored[i]);
     archive.Close();
     out.Text(app.name + ".ini", AppIni(c.encoded.apps[i], RecordArchive(archive_path)));
   }

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/mkpkg/package_writer.h"
+
 struct MediumOptions {
   std::string setup_exe;  // used instead of the description's program when not empty
   int code_page = 1252;   // of the names and texts setup will read
+  PackCoding coding;      // of every archive
 };
 
 // Checks the description and the files it names before anything is

@@ -14,7 +14,7 @@
 #include "platform/host_files.h"
 #include "platform/names.h"
 #include "platform/ini_file.h"
-#include "stream/stream_rle.h"
+#include "stream/archive_coding.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
@@ -245,12 +245,12 @@ std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page) {
 
 StringList ReadArchiveNames(const std::string& path) {
   VerifyArchiveChecksum(path);
-  RLEdecodeFilter archive(std::make_unique<FileStream>(path, FileMode::kOpenRead));
-  StringList names = ReadNameTable(archive, path);
+  std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(path);
+  StringList names = ReadNameTable(*archive, path);
   NullStream sink;
   for (const std::string& name : names) {
     try {
-      ReadBody(archive, sink);
+      ReadBody(*archive, sink);
     } catch (const Exception& e) {
       throw Exception(std::string(e.what()) + " (in the body of " + name + ")");
     }

@@ -11,6 +11,7 @@
 #include "sys/path_utils.h"
 #include "sys/stream_io.h"
 #include "tools/mkpkg/rle_encoder.h"
+#include "tools/mkpkg/zstd_encoder.h"
 
 namespace {
 
@@ -30,26 +31,13 @@ std::vector<int32_t> BodySizes(const std::string& root, const std::vector<std::s
   return sizes;
 }
 
-}  // namespace
-
-void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
-                  const PackProgress& progress, const std::vector<std::string>* stored_names) {
-  if (stored_names && stored_names->size() != names.size()) {
-    throw Exception("Internal error: a stored name for every file is needed");
-  }
-  if (names.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    throw Exception("Too many files for a package archive");
-  }
-  std::vector<int32_t> sizes = BodySizes(root, names);
-  int64_t total = 0;
-  for (int32_t size : sizes) total += size;
-
-  HashingStream hashed(coded);
-  RleEncodeStream encoder(hashed);
+// The layout's bytes, into any coding stream. table_names are the names as
+// the name table stores them; names are the files' own.
+void WriteLayout(const std::string& root, const std::vector<std::string>& names,
+                 const std::vector<std::string>& table_names, const std::vector<int32_t>& sizes,
+                 Stream& encoder, const PackProgress& progress, int64_t total) {
   WriteInt32(encoder, static_cast<int32_t>(names.size()));
-  for (const std::string& name : stored_names ? *stored_names : names) {
-    WriteCountedString(encoder, name);
-  }
+  for (const std::string& name : table_names) WriteCountedString(encoder, name);
   int64_t done = 0;
   for (size_t k = 0; k < names.size(); ++k) {
     FileStream file(HostSpelling(JoinPath(root, names[k])), FileMode::kOpenRead);
@@ -64,7 +52,50 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
       if (progress) progress(done, total);
     }
   }
-  encoder.Finish();
-  hashed.WriteChecksumPacket();
+}
+
+// Every byte of the decoded layout: the count, the counted names, each
+// body with its size.
+int64_t LayoutSize(const std::vector<std::string>& names, int64_t body_bytes) {
+  int64_t size = 4 + body_bytes;
+  for (const std::string& name : names) size += 4 + static_cast<int64_t>(name.size()) + 4;
+  return size;
+}
+
+}  // namespace
+
+std::string DescribeCoding(const PackCoding& coding) {
+  if (coding.coding == ArchiveCoding::kRunLength) return "run-length";
+  return "Zstandard, level " + std::to_string(coding.level);
+}
+
+void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
+                  const PackProgress& progress, const PackCoding& coding,
+                  const std::vector<std::string>* stored_names) {
+  if (stored_names && stored_names->size() != names.size()) {
+    throw Exception("Internal error: a stored name for every file is needed");
+  }
+  const std::vector<std::string>& table_names = stored_names ? *stored_names : names;
+  if (names.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw Exception("Too many files for a package archive");
+  }
+  std::vector<int32_t> sizes = BodySizes(root, names);
+  int64_t total = 0;
+  for (int32_t size : sizes) total += size;
+
+  if (coding.coding == ArchiveCoding::kZstd) {
+    ZstdEncodeOptions options;
+    options.level = coding.level;
+    options.content_size = LayoutSize(table_names, total);
+    ZstdEncodeStream encoder(coded, options);
+    WriteLayout(root, names, table_names, sizes, encoder, progress, total);
+    encoder.Finish();
+  } else {
+    HashingStream hashed(coded);
+    RleEncodeStream encoder(hashed);
+    WriteLayout(root, names, table_names, sizes, encoder, progress, total);
+    encoder.Finish();
+    hashed.WriteChecksumPacket();
+  }
   if (progress) progress(total, total);
 }

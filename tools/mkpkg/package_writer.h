@@ -1,6 +1,6 @@
 // Writing a package archive: the file count, the name table and the bodies,
-// run-length coded on the way out (see install/package_archive.h for the
-// layout the installer reads back).
+// coded on the way out in one of the two codings of stream/archive_coding.h
+// (see install/package_archive.h for the layout the installer reads back).
 #pragma once
 
 #include <cstdint>
@@ -9,19 +9,31 @@
 #include <vector>
 
 #include "platform/stream.h"
+#include "stream/archive_coding.h"
+
+// How an archive is coded. Zstandard is the default: one solid frame at the
+// given level, with a long window within the reader's limit.
+struct PackCoding {
+  static constexpr int kDefaultLevel = 19;
+  ArchiveCoding coding = ArchiveCoding::kZstd;
+  int level = kDefaultLevel;  // Zstandard only
+};
+
+// "Zstandard, level 19" or "run-length", for what mkpkg prints.
+std::string DescribeCoding(const PackCoding& coding);
 
 // Called after each chunk with the body bytes written so far and in all.
 using PackProgress = std::function<void(int64_t done, int64_t total)>;
 
 // Packs the files `names` (relative to root, '\' between folders) into
-// `coded`, in the given order, and seals them with the checksum packet of
-// install/archive_checksum.h. File contents are streamed in bounded
-// chunks. Raises Exception when a file is larger than a body can be
+// `coded`, in the given order. Run-length archives are sealed with the
+// checksum packet of install/archive_checksum.h; a Zstandard frame carries
+// its own checksum. File contents are streamed in bounded chunks. Raises Exception when a file is larger than a body can be
 // (2,147,483,647 bytes), before anything is written; file errors
 // ("Cannot open file %s", "Stream read error" for a file that shrank while
 // being packed) pass through. The caller closes `coded`. stored_names, when
 // given (one per name, in the same order), are written to the name table
 // instead of names: the names in the installer's code page.
 void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
-                  const PackProgress& progress = nullptr,
+                  const PackProgress& progress = nullptr, const PackCoding& coding = PackCoding(),
                   const std::vector<std::string>* stored_names = nullptr);

@@ -1,0 +1,80 @@
+#include "install/earlier_installation.h"
+
+#include <exception>
+#include <set>
+
+#include "install/install_log.h"
+#include "install/install_places.h"
+#include "platform/env.h"
+#include "platform/names.h"
+#include "sys/path_utils.h"
+
+namespace {
+
+std::string ParentFolder(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string FullKey(const std::string& path) { return PathKey(Env::Default().FullPath(path)); }
+
+std::string LeftAlone(const std::string& log, const std::string& why) {
+  return "The earlier installation's log " + log + " " + why +
+         "; its files are left as they are and this installs as a fresh installation.";
+}
+
+}  // namespace
+
+EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::string& group) {
+  EarlierInstallation earlier;
+  const std::string log = JoinPath(dest, "install.log");
+  if (dest.empty() || !Env::Default().FileExists(log)) return earlier;
+  std::string logged_group;
+  StringList logged;
+  try {
+    logged_group = LogOpen(log);
+    logged = LogReadEntries();
+  } catch (const std::exception& e) {
+    // The log is damaged or locked: nothing it says can be trusted.
+    earlier.notice = LeftAlone(log, "cannot be read (" + std::string(e.what()) + ")");
+    return earlier;
+  }
+  if (!EqualsIgnoringAsciiCase(logged_group, group)) {
+    earlier.notice = LeftAlone(
+        log, "belongs to the program group \"" + logged_group + "\", not \"" + group + "\"");
+    return earlier;
+  }
+  const InstallPlaces places(dest, group);
+  for (const std::string& path : logged) {
+    if (places.Holds(path)) earlier.entries.push_back(path);
+  }
+  return earlier;
+}
+
+StringList FilesTheNewVersionLacks(const StringList& earlier, const StringList& ours) {
+  FullPaths full_paths;
+  std::set<std::string> taken;
+  for (const std::string& path : ours) taken.insert(full_paths.KeyOf(path));
+  StringList lacking;
+  for (const std::string& path : earlier) {
+    // Inserting marks a path named twice as done.
+    if (taken.insert(full_paths.KeyOf(path)).second && Env::Default().FileExists(path)) {
+      lacking.push_back(path);
+    }
+  }
+  return lacking;
+}
+
+void RemoveFoldersLeftEmpty(const StringList& removed, const std::string& dest,
+                            const std::string& group) {
+  const InstallPlaces places(dest, group);
+  const std::string group_key = places.group_folder().empty() ? "" : FullKey(places.group_folder());
+  auto ours = [&](const std::string& dir) {
+    return places.Holds(dir) || (!group_key.empty() && FullKey(dir) == group_key);
+  };
+  for (const std::string& path : removed) {
+    for (std::string dir = ParentFolder(path); !dir.empty() && ours(dir); dir = ParentFolder(dir)) {
+      if (!Env::Default().RemoveFolder(dir)) break;
+    }
+  }
+}

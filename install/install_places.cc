@@ -1,0 +1,37 @@
+#include "install/install_places.h"
+
+#include "platform/env.h"
+#include "platform/names.h"
+#include "sys/path_safety.h"
+#include "sys/path_utils.h"
+#include "sys/shell_unit.h"
+
+std::string FullPaths::Of(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) return Env::Default().FullPath(path);
+  // The folder with its separator, so that a root stays a root.
+  const std::string folder = path.substr(0, cut + 1);
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) {
+    const std::string full = WithoutTrailingSeparators(Env::Default().FullPath(folder));
+    found = folders_.emplace(folder, full).first;
+  }
+  return found->second + "\\" + path.substr(cut + 1);
+}
+
+std::string FullPaths::KeyOf(const std::string& path) { return PathKey(Of(path)); }
+
+InstallPlaces::InstallPlaces(const std::string& install_folder, const std::string& group) {
+  Env& env = Env::Default();
+  install_folder_ = env.FullPath(install_folder.empty() ? "." : install_folder);
+  if (IsSafeRelativePath(group)) {
+    group_folder_ = JoinPath(GetProgramsFolder(), group);
+    full_group_folder_ = env.FullPath(group_folder_);
+  }
+}
+
+bool InstallPlaces::Holds(const std::string& path) const {
+  const std::string full = full_paths_.Of(path);
+  return IsPathInside(full, install_folder_) ||
+         (!full_group_folder_.empty() && IsPathInside(full, full_group_folder_));
+}

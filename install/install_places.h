@@ -1,0 +1,46 @@
+// The two places where an installation puts what its install log lists:
+// the install folder and the program group's folder below the Programs
+// folder. A log is a file anyone who may write to the install folder could
+// change, so whatever acts on its entries (the uninstaller, an upgrade)
+// touches only entries inside these places.
+#pragma once
+
+#include <map>
+#include <string>
+
+// Full forms (Env::FullPath) of many paths that share few folders: each
+// folder is resolved once, since under Windows that costs a file-system
+// query per part, and the file name is joined to it as it stands.
+class FullPaths {
+ public:
+  std::string Of(const std::string& path);
+  // PathKey of Of(path): the spelling by which two paths compare.
+  std::string KeyOf(const std::string& path);
+
+ private:
+  std::map<std::string, std::string> folders_;
+};
+
+class InstallPlaces {
+ public:
+  // install_folder: where the log lies ("" for the current folder). group:
+  // the log's program group; a group that is not a plain relative name
+  // (empty, a leading backslash, "..", a drive or any ':') names no group
+  // folder, and then only the install folder counts.
+  InstallPlaces(const std::string& install_folder, const std::string& group);
+
+  // Whether path lies below the install folder or the group folder,
+  // compared in full form (so relative and short spellings of one place
+  // agree; ASCII case ignored). One thread at a time.
+  bool Holds(const std::string& path) const;
+
+  const std::string& install_folder() const { return install_folder_; }
+  // JoinPath(GetProgramsFolder(), group), or "" when the group names none.
+  const std::string& group_folder() const { return group_folder_; }
+
+ private:
+  std::string install_folder_;  // full form
+  std::string group_folder_;
+  std::string full_group_folder_;
+  mutable FullPaths full_paths_;
+};

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Archive sizes of `mkpkg pack` (both codings) against the usual
+# compressors, on three kinds of tree made from files this machine has:
+#   pe      Wine's PE files (DLLs and EXEs) below /usr/lib/x86_64-linux-gnu/wine,
+#           the first PE_MIB MiB (default 96) by name
+#   python  the .py files of Python's library, /usr/lib/python3.11
+#   icons   /usr/share/icons and /usr/share/fonts
+# All in one run:
+#   mkpkg pack --coding rle | mkpkg pack (Zstandard, default level)
+#   tar | gzip -9 | tar | xz -9e | tar | zstd -19 --long=27 | 7z a -mx=9
+# and the wall time of each. Also the extract speed of both codings against
+# `tar -xf`, and the peak memory of each extract (GNU time).
+#
+#   scripts/bench-ratio.sh [TREE...]     default: pe python icons
+#
+# Needs xz-utils, zstd, p7zip-full and time (installed for the benchmark
+# only). Environment: MKPKG (default: built here, Release),
+# BENCH_BUILD_DIR (default /tmp/build-bench), TMPDIR, LEVELS (extra
+# Zstandard levels of mkpkg to measure, e.g. "22").
+set -euo pipefail
+
+trees=("$@")
+[[ ${#trees[@]} -gt 0 ]] || trees=(pe python icons)
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD_DIR:-/tmp/build-bench}
+log() { printf '%s\n' "$*" >&2; }
+
+for tool in xz zstd 7z gzip /usr/bin/time; do
+  command -v "$tool" >/dev/null || { log "bench-ratio: $tool missing (apt-get install xz-utils zstd p7zip-full time)"; exit 1; }
+done
+if [[ -z ${MKPKG:-} ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=OFF >"$build.configure.log" 2>&1 ||
+    { cat "$build.configure.log"; exit 1; }
+  cmake --build "$build" -j 2 --target mkpkg >"$build.build.log" 2>&1 || { tail -30 "$build.build.log"; exit 1; }
+fi
+mkpkg=${MKPKG:-$build/bin/mkpkg}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bench-ratio.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+make_tree() {  # name folder
+  local dest=$2
+  mkdir -p "$dest"
+  case $1 in
+    pe)
+      # The first PE_MIB MiB of them by name (Wine's 64-bit DLLs alone are
+      # over 600 MiB, hours of xz -9e on a shared machine).
+      local budget=$(( ${PE_MIB:-96} * 1048576 ))
+      find /usr/lib/x86_64-linux-gnu/wine -type f -print0 | sort -z | while IFS= read -r -d '' f; do
+        [[ $(head -c 2 "$f") == MZ ]] || continue
+        budget=$(( budget - $(stat -c %s "$f") ))
+        (( budget >= 0 )) || break
+        mkdir -p "$dest/$(dirname "${f#/usr/lib/x86_64-linux-gnu/wine/}")"
+        cp "$f" "$dest/${f#/usr/lib/x86_64-linux-gnu/wine/}"
+      done ;;
+    python)
+      (cd /usr/lib/python3.11 && find . -name '*.py' -type f -exec cp --parents -t "$dest" {} +) ;;
+    icons)
+      cp -r /usr/share/icons "$dest/icons"; cp -r /usr/share/fonts "$dest/fonts" ;;
+  esac
+  find "$dest" -type l -delete
+}
+
+# Seconds of one command, its output's size in bytes into the table.
+measure() {  # label output command...
+  local label=$1 out=$2; shift 2
+  local start end
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  printf '%s\t%s\t%.1f\n' "$label" "$(stat -c %s "$out")" "$(echo "$end - $start" | bc)"
+}
+
+peak_kib() {  # command... -> peak resident KiB on stderr's last line
+  /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1
+}
+
+for tree in "${trees[@]}"; do
+  t=$work/$tree
+  make_tree "$tree" "$t/src"
+  original=$(du -sb "$t/src" | cut -f1)
+  printf '== %s: %s bytes in %s files\n' "$tree" "$original" "$(find "$t/src" -type f | wc -l)"
+  printf 'tool\tbytes\tseconds\n'
+  measure "mkpkg pack --coding rle" "$t/rle.pkg" "$mkpkg" pack --coding rle "$t/src" "$t/rle.pkg"
+  measure "mkpkg pack" "$t/zstd.pkg" "$mkpkg" pack "$t/src" "$t/zstd.pkg"
+  for level in ${LEVELS:-}; do
+    measure "mkpkg pack --level $level" "$t/zstd$level.pkg" "$mkpkg" pack --level "$level" "$t/src" "$t/zstd$level.pkg"
+  done
+  tar -cf "$t/src.tar" -C "$t/src" .
+  measure "tar | gzip -9" "$t/src.tar.gz" sh -c "gzip -9 -c '$t/src.tar' > '$t/src.tar.gz'"
+  measure "tar | xz -9e" "$t/src.tar.xz" sh -c "xz -9e -T1 -c '$t/src.tar' > '$t/src.tar.xz'"
+  measure "tar | zstd -19 --long=27" "$t/src.tar.zst" sh -c "zstd -q -19 --long=27 -c '$t/src.tar' > '$t/src.tar.zst'"
+  measure "7z -mx=9" "$t/src.7z" sh -c "cd '$t/src' && 7z a -bd -mx=9 '$t/src.7z' . >/dev/null"
+  printf 'extract\tseconds\tpeak KiB\n'
+  for coding in rle zstd; do
+    rm -rf "$t/x"
+    start=$(date +%s.%N)
+    kib=$(peak_kib "$mkpkg" extract "$t/$coding.pkg" "$t/x")
+    end=$(date +%s.%N)
+    printf 'mkpkg extract (%s)\t%.2f\t%s\n' "$coding" "$(echo "$end - $start" | bc)" "$kib"
+  done
+  rm -rf "$t/x" && mkdir "$t/x"
+  start=$(date +%s.%N)
+  kib=$(peak_kib tar -xf "$t/src.tar" -C "$t/x")
+  end=$(date +%s.%N)
+  printf 'tar -xf\t%.2f\t%s\n' "$(echo "$end - $start" | bc)" "$kib"
+  rm -rf "$t"
+done

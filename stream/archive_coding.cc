@@ -1,0 +1,34 @@
+#include "stream/archive_coding.h"
+
+#include "platform/file_stream.h"
+#include "stream/prefixed_stream.h"
+#include "stream/zstd_decode_filter.h"
+
+ArchiveCoding CodingOfHead(const std::string& head) {
+  return head.size() >= kZstdMagicSize && head.compare(0, kZstdMagicSize, kZstdMagic) == 0
+             ? ArchiveCoding::kZstd
+             : ArchiveCoding::kRunLength;
+}
+
+std::unique_ptr<MyStreamFilter> OpenArchiveDecoder(std::unique_ptr<Stream> source) {
+  std::string head(kZstdMagicSize, '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    int32_t n = source->Read(&head[got], static_cast<int32_t>(head.size() - got));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got);
+  const ArchiveCoding coding = CodingOfHead(head);
+  auto replayed = std::make_unique<PrefixedStream>(std::move(head), std::move(source));
+  if (coding == ArchiveCoding::kZstd) return std::make_unique<ZstdDecodeFilter>(std::move(replayed));
+  return std::make_unique<RLEdecodeFilter>(std::move(replayed));
+}
+
+std::unique_ptr<MyStreamFilter> OpenArchiveFile(const std::string& path) {
+  return OpenArchiveDecoder(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+}
+
+const char* CodingName(ArchiveCoding coding) {
+  return coding == ArchiveCoding::kZstd ? "Zstandard" : "run-length";
+}
