@@ -10,6 +10,7 @@
 #include "config/app_list.h"
 #include "install/archive_record.h"
 #include "install/package_archive.h"
+#include "stream/archive_coding.h"
 #include "stream/stream_rle.h"
 #include "tools/mkpkg/file_tree.h"
 #include "app/setup_texts.h"
@@ -408,9 +409,9 @@ TEST(MkpkgMedium, NamesOutsideAsciiRoundTripThroughTheCodePage) {
   EXPECT_NE(dir.Read("out/tools.ini").find("pgroup=Caf\xE9 Tools\r\n"), std::string::npos);
   EXPECT_NE(dir.Read("out/tools.ini").find("data1=na\xEFve caf\xE9.txt\r\n"), std::string::npos);
   EXPECT_TRUE(dir.Exists("out/\u00e9t\u00e9.ini"));
-  RLEdecodeFilter archive(std::make_unique<FileStream>(out + "/tools.pkg", FileMode::kOpenRead));
+  std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(out + "/tools.pkg");
   StringList stored;
-  ReadFileList(stored, archive);
+  ReadFileList(stored, *archive);
   EXPECT_EQ(stored, (StringList{"docs\\guide.txt", "na\xEFve caf\xE9.txt", "readme.txt"}));
 
   EXPECT_EQ(Mkpkg({"list", out + "/tools.pkg"}).out,
