@@ -16,8 +16,8 @@
 namespace {
 
 // Bytes that compress somewhat: words from a small vocabulary and noise.
-std::string SomeContent(size_t size, unsigned seed) {
-  std::mt19937 random(seed);
+std::string SomeContent(size_t size, unsigned start) {
+  std::mt19937 random(start);
   const char* words[] = {"setup ", "archive ", "window ", "frame ", "\x00\x01\x02\x03", "zz"};
   std::string out;
   while (out.size() < size) {
