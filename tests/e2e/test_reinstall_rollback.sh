@@ -18,7 +18,11 @@ pack() {  # VERSION PKG
   echo "version $1" > "$E2E_WORK/big/sub/version.txt"
   # The second version also names a file that the user made meanwhile.
   [ "$1" = 1 ] || echo "theirs" > "$E2E_WORK/big/notes.txt"
-  "$mkpkg" pack "$E2E_WORK/big" "$2" >/dev/null
+  # Run-length coded: an archive of that coding cut in half loses its
+  # checksum packet with its end, so the run fails in the middle of writing
+  # files, which is the rollback this test is about (a cut Zstandard
+  # archive is refused before anything is written).
+  "$mkpkg" pack --coding rle "$E2E_WORK/big" "$2" >/dev/null
 }
 pack 1 "$medium/big.pkg"
 sed 's/^apps=.*/apps=big/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
