@@ -10,7 +10,8 @@
 # finds go to a work folder beside the build, not into the repository.
 # A crash leaves its input under the build folder's artifacts/ and makes
 # the script fail; replay it with  <build>/<target> <input>.
-# Environment: FUZZ_BUILD_DIR (default /tmp/build-fuzz), JOBS (default 2).
+# Environment: FUZZ_BUILD_DIR (default build/fuzz of this checkout, so that
+# two checkouts never share a CMake cache), JOBS (default 2).
 set -euo pipefail
 
 seconds=${1:-60}
@@ -21,7 +22,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   mapfile -t targets < <(sed -n 's/^add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root/fuzz/CMakeLists.txt")
   [[ ${#targets[@]} -gt 0 ]] || { echo "fuzz: no add_fuzzer(...) in fuzz/CMakeLists.txt"; exit 1; }
 fi
-build=${FUZZ_BUILD_DIR:-/tmp/build-fuzz}
+build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 jobs=${JOBS:-2}
 
 command -v clang++ >/dev/null ||
