@@ -71,11 +71,6 @@ std::string Synopsis(const Verb& verb) {
   return text + verb.operands;
 }
 
-
-std::unique_ptr<MyStreamFilter> OpenArchive(const std::string& path) {
-  return OpenArchiveFile(path);
-}
-
 // Counts what is written to it and keeps nothing.
 class NullStream : public Stream {
  public:
@@ -107,7 +102,7 @@ std::string HostName(const std::string& stored, int cp) {
 
 void List(Context& c) {
   const int cp = c.CodePage();
-  auto archive = OpenArchive(c.operands[0]);
+  auto archive = OpenArchiveFile(c.operands[0]);
   StringList names = ReadNameTable(*archive, c.operands[0]);
   for (const std::string& name : names) c.out << HostName(name, cp) << "\n";
 }
@@ -116,7 +111,7 @@ void Extract(Context& c) {
   const int cp = c.CodePage();
   // As the installer does: a damaged archive writes nothing.
   VerifyArchiveChecksum(c.operands[0]);
-  auto archive = OpenArchive(c.operands[0]);
+  auto archive = OpenArchiveFile(c.operands[0]);
   const std::string& dest = c.operands[1];
   // Every name is checked here, before the first file is written.
   StringList names = ReadNameTable(*archive, c.operands[0]);
@@ -146,7 +141,7 @@ void Verify(Context& c) {
   // The checksum first: a damaged archive is reported as such, whatever its
   // layout would make of the damage.
   const bool sealed = VerifyArchiveChecksum(c.operands[0]) == ArchiveChecksum::kIntact;
-  auto archive = OpenArchive(c.operands[0]);
+  auto archive = OpenArchiveFile(c.operands[0]);
   StringList names = ReadNameTable(*archive, c.operands[0]);
   NullStream sink;
   int64_t bytes = 0;
