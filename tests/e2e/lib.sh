@@ -62,9 +62,20 @@ build_prefix() {
   for font in /usr/share/wine/fonts/*.ttf; do
     [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
-  "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
+  prefix_reg_add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+  prefix_reg_add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f
   wineserver -w
+}
+
+# reg add on a freshly booted prefix now and then ends with status 1 while
+# the prefix is still settling; a second try a moment later goes through.
+prefix_reg_add() {
+  local try
+  for try in 1 2 3; do
+    "$WINE" reg add "$@" >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  "$WINE" reg add "$@"
 }
 
 # The test's own prefix: a copy of the template that CTest prepares once per
