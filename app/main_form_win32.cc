@@ -277,11 +277,14 @@ void TSetupForm::StartUnattended() {
 }
 
 bool TSetupForm::Uninstall(const std::string& LogPath) {
-  return UninstallFromLog(LogPath, [this](const std::string& name) {
-    std::string question = "Uninstall " + name + "?";
-    return MessageBoxA(handle_, question.c_str(), "Uninstaller", MB_YESNO | MB_APPLMODAL) ==
-           IDYES;
-  });
+  return UninstallFromLog(
+      LogPath,
+      [this](const std::string& name) {
+        std::string question = "Uninstall " + name + "?";
+        return MessageBoxA(handle_, question.c_str(), "Uninstaller", MB_YESNO | MB_APPLMODAL) ==
+               IDYES;
+      },
+      [this](const std::string& line) { trace_.Line(line); });
 }
 
 // --- The wizard's handlers. ---

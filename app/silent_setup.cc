@@ -55,10 +55,13 @@ int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
                        const std::function<void()>& after_removal) {
   trace.Line("Removing the installation recorded in " + options.log_path);
   try {
-    UninstallFromLog(options.log_path, [&trace](const std::string& name) {
-      trace.Line("Application: " + name);
-      return true;
-    });
+    UninstallFromLog(
+        options.log_path,
+        [&trace](const std::string& name) {
+          trace.Line("Application: " + name);
+          return true;
+        },
+        [&trace](const std::string& line) { trace.Line(line); });
     if (after_removal) after_removal();
   } catch (const std::exception& error) {
     trace.Line("Failed: " + std::string(error.what()));

@@ -8,6 +8,8 @@
 
 // Asked with the application's name; true means "go ahead".
 using ConfirmRemoval = std::function<bool(const std::string& name)>;
+// Receives a line for the run's trace: what the removal passed over.
+using RemovalNotice = std::function<void(const std::string& line)>;
 
 // Opens the log at log_path (EFOpenError when it cannot; EReadError when it
 // is shorter than its header) and asks confirm with its group name. On No the
@@ -15,17 +17,21 @@ using ConfirmRemoval = std::function<bool(const std::string& name)>;
 //  - deletes the logged files, but only those inside the install folder (the
 //    log's own folder) or inside the program group's folder under the
 //    Programs folder; any other entry is passed over, so a forged log cannot
-//    reach files elsewhere. A log cut short raises EReadError after the
+//    reach files elsewhere. So is an entry reached through a link or
+//    junction (InstallPlaces::LinkOnTheWay), and notice names it. A log cut
+//    short raises EReadError after the
 //    entries before the damage are gone, and nothing below happens;
 //  - deletes the log file, then removes the emptied install folder tree and
-//    group folder tree;
+//    group folder tree; a group folder with a link or junction on its way
+//    is left as it is, and notice says so;
 //  - deletes the application's key beneath the Uninstall key of
 //    HKEY_LOCAL_MACHINE (Software, Microsoft, Windows, CurrentVersion).
 // A group name that is not a plain relative name (empty, a leading
 // backslash, "..", a drive or any ':') names no group folder and no registry
 // key: nothing there is touched. Failed deletions are passed over silently.
 // Returns true.
-bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm);
+bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm,
+                      const RemovalNotice& notice = {});
 
 // Whether name may be used below the Programs folder and the Uninstall key
 // without leaving the application's own folder or key.

@@ -39,7 +39,10 @@ void Check(const std::string& bytes) {
     Require(record.path.size() <= kMaxPathBytes && record.backup.size() <= kMaxPathBytes,
             "a name longer than any path");
     Require(record.change == JournalChange::kReplaced || record.backup.empty(),
-            "a created file with a backup");
+            "a created file or an entry with a backup");
+    Require(record.change == JournalChange::kEntry ||
+                (!record.entry.existed && record.entry.values.empty()),
+            "a file record with entry values");
     written += JournalRecordBytes(record);
   }
   Require(bytes.compare(0, written.size(), written) == 0,

@@ -46,7 +46,13 @@ EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::
   }
   const InstallPlaces places(dest, group);
   for (const std::string& path : logged) {
-    if (places.Holds(path)) earlier.entries.push_back(path);
+    if (!places.Holds(path)) continue;
+    const std::string link = places.LinkOnTheWay(path);
+    if (link.empty()) {
+      earlier.entries.push_back(path);
+    } else {
+      earlier.passed_over.push_back(PassedOverThroughLink(path, link));
+    }
   }
   return earlier;
 }
@@ -70,7 +76,8 @@ void RemoveFoldersLeftEmpty(const StringList& removed, const std::string& dest,
   const InstallPlaces places(dest, group);
   const std::string group_key = places.group_folder().empty() ? "" : FullKey(places.group_folder());
   auto ours = [&](const std::string& dir) {
-    return places.Holds(dir) || (!group_key.empty() && FullKey(dir) == group_key);
+    return (places.Holds(dir) || (!group_key.empty() && FullKey(dir) == group_key)) &&
+           places.LinkOnTheWay(dir).empty();
   };
   for (const std::string& path : removed) {
     for (std::string dir = ParentFolder(path); !dir.empty() && ours(dir); dir = ParentFolder(dir)) {

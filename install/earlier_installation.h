@@ -9,7 +9,8 @@
 // alone: the new installation goes on as a plain one, and the notice says
 // why. Of a log that counts, only the entries inside the destination or the
 // group's folder (InstallPlaces, as for the uninstaller) are kept; the
-// others are passed over.
+// others are passed over, and so are those reached through a link or
+// junction, which the notices name.
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@
 struct EarlierInstallation {
   StringList entries;  // the files and shortcuts it may touch, as logged
   std::string notice;  // why a log standing there was left alone, or ""
+  StringList passed_over;  // a notice for each entry reached through a link
 };
 
 // Reads JoinPath(dest, "install.log"). No log there (or an empty dest):
@@ -34,6 +36,8 @@ StringList FilesTheNewVersionLacks(const StringList& earlier, const StringList& 
 
 // After the files an upgrade removed are gone: removes each one's folder
 // and the folders above it while they are empty and lie below dest or are
-// (or lie below) the group's folder. dest itself stays.
+// (or lie below) the group's folder, and no link or junction is on their
+// way (InstallPlaces::LinkOnTheWay), so nothing is removed through one.
+// dest itself stays.
 void RemoveFoldersLeftEmpty(const StringList& removed, const std::string& dest,
                             const std::string& group);

@@ -2,6 +2,7 @@
 
 #include "platform/env.h"
 #include "platform/names.h"
+#include "sys/link_check.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
@@ -25,8 +26,11 @@ InstallPlaces::InstallPlaces(const std::string& install_folder, const std::strin
   Env& env = Env::Default();
   install_folder_ = env.FullPath(install_folder.empty() ? "." : install_folder);
   if (IsSafeRelativePath(group)) {
-    group_folder_ = JoinPath(GetProgramsFolder(), group);
+    const std::string programs = GetProgramsFolder();
+    group_folder_ = JoinPath(programs, group);
     full_group_folder_ = env.FullPath(group_folder_);
+    // No Programs folder makes the group's folder relative, as JoinPath does.
+    full_programs_folder_ = env.FullPath(programs.empty() ? "." : programs);
   }
 }
 
@@ -34,4 +38,21 @@ bool InstallPlaces::Holds(const std::string& path) const {
   const std::string full = full_paths_.Of(path);
   return IsPathInside(full, install_folder_) ||
          (!full_group_folder_.empty() && IsPathInside(full, full_group_folder_));
+}
+
+std::string InstallPlaces::LinkOnTheWay(const std::string& path) const {
+  const std::string full = full_paths_.Of(path);
+  if (IsPathInside(full, install_folder_)) return FirstLinkBelow(install_folder_, full);
+  if (full_group_folder_.empty()) return "";
+  if (IsPathInside(full, full_group_folder_) || PathKey(full) == PathKey(full_group_folder_)) {
+    // Should the two spellings disagree, the way begins at the group folder.
+    const bool below_programs = IsPathInside(full, full_programs_folder_);
+    return FirstLinkBelow(below_programs ? full_programs_folder_ : full_group_folder_, full);
+  }
+  return "";
+}
+
+std::string PassedOverThroughLink(const std::string& path, const std::string& link) {
+  return "Passed over " + path + ": it is reached through the link or junction " + link +
+         ", which may lead outside the installation.";
 }

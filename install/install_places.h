@@ -2,7 +2,8 @@
 // the install folder and the program group's folder below the Programs
 // folder. A log is a file anyone who may write to the install folder could
 // change, so whatever acts on its entries (the uninstaller, an upgrade)
-// touches only entries inside these places.
+// touches only entries inside these places, and none reached through a link
+// or junction (LinkOnTheWay).
 #pragma once
 
 #include <map>
@@ -34,6 +35,15 @@ class InstallPlaces {
   // agree; ASCII case ignored). One thread at a time.
   bool Holds(const std::string& path) const;
 
+  // The first link or junction on the way to path, which the place holding
+  // it may lead anywhere (FirstLinkBelow); "" when there is none. Below the
+  // install folder the way begins inside it: the folder itself is where the
+  // user chose to install. The group folder is one the installer made below
+  // the Programs folder, so the way to it begins there, and the group
+  // folder itself and its own parts count too. path lies in one of the
+  // places (Holds) or is the group folder; "" for any other path.
+  std::string LinkOnTheWay(const std::string& path) const;
+
   const std::string& install_folder() const { return install_folder_; }
   // JoinPath(GetProgramsFolder(), group), or "" when the group names none.
   const std::string& group_folder() const { return group_folder_; }
@@ -42,5 +52,9 @@ class InstallPlaces {
   std::string install_folder_;  // full form
   std::string group_folder_;
   std::string full_group_folder_;
+  std::string full_programs_folder_;
   mutable FullPaths full_paths_;
 };
+
+// What the trace says of a path left alone because LinkOnTheWay found link.
+std::string PassedOverThroughLink(const std::string& path, const std::string& link);

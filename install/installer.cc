@@ -134,6 +134,7 @@ void Installer::Install() {
     // Read before this run's log takes its place.
     const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
     if (!earlier.notice.empty()) AddNotice(earlier.notice);
+    for (const std::string& notice : earlier.passed_over) AddNotice(notice);
 
     std::string log = JoinPath(dest, "install.log");
     if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log), &made_dirs_);
@@ -193,7 +194,8 @@ void Installer::RecoverAbandonedRuns(const std::string& dest) {
   StringList roots{dest};
   const std::string programs = GetProgramsFolder();
   if (!programs.empty()) roots.push_back(JoinPath(programs, Item.Info.PGroup));
-  RollbackJournal::RecoverAbandoned(dest, roots);
+  RollbackJournal::RecoverAbandoned(dest, roots, Item.Info.PGroup,
+                                    [this](const std::string& line) { AddNotice(line); });
 }
 
 void Installer::InstallFiles(const std::string& dest, const StringList& names, Stream& stream) {
@@ -240,6 +242,9 @@ void Installer::RegisterUninstaller(const std::string& dest) {
 
   entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
   entry_backed_up_ = true;
+  // On the disk before the entry changes, so that a kill from here on
+  // still gets the earlier entry back.
+  journal_->KeepEntryBeforeWrite(Item.Info.PGroup, entry_backup_);
   UninstallEntryFacts facts;
   facts.uninstaller = uninstaller_path_;
   // The copy was checked against the program's size, so that size is right.

@@ -18,7 +18,7 @@
 // Nothing that was there before is lost: before a file, the log, a shortcut
 // or uninstall.exe is written over an existing file, that file is moved
 // aside (RollbackJournal), and before the uninstall entry is written its
-// values are remembered. A stop or a failure puts all of it back, so the
+// values are remembered, in memory and in the journal on disk. A stop or a failure puts all of it back, so the
 // destination, the shortcuts and the entry are as they were before the run;
 // success discards the backups. uninstall.exe is copied under a scratch name,
 // checked against the program's size and only then renamed into place; a
@@ -111,7 +111,8 @@ class Installer : public Thread {
   void RefuseUnsafeNames() const;
   void Install();
   // First of all: puts back what an earlier run into dest, whose process
-  // was killed, replaced, and deletes what it created.
+  // was killed, replaced (the uninstall entry too), and deletes what it
+  // created; the notices say what was done.
   void RecoverAbandonedRuns(const std::string& dest);
   // Moves aside what the earlier installation wrote and this one will not.
   void RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,

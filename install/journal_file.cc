@@ -11,10 +11,26 @@ constexpr size_t kTagSize = sizeof kTag - 1;
 // Longer than any Windows path: a count above it is damage, not a name.
 constexpr uint32_t kMaxPathBytes = 65536;
 
+// A value's data may be longer than a path: only the file's end bounds it.
+constexpr uint32_t kAnyLength = UINT32_MAX;
+
+void AppendInteger(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
 void AppendCounted(std::string& out, const std::string& text) {
-  const uint32_t count = static_cast<uint32_t>(text.size());
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(count >> (8 * i) & 0xFF));
+  AppendInteger(out, static_cast<uint32_t>(text.size()));
   out += text;
+}
+
+void AppendEntry(std::string& out, const UninstallEntryBackup& entry) {
+  out.push_back(entry.existed ? 1 : 0);
+  AppendInteger(out, static_cast<uint32_t>(entry.values.size()));
+  for (const auto& [name, value] : entry.values) {
+    AppendCounted(out, name);
+    AppendInteger(out, value.type);
+    AppendCounted(out, value.data);
+  }
 }
 
 // Reads a record's fields from bytes at pos; false at the end or at a torn
@@ -30,10 +46,15 @@ class RecordReader {
       record->change = JournalChange::kReplaced;
       return Counted(&record->path) && Counted(&record->backup);
     }
+    record->backup.clear();
+    record->entry = UninstallEntryBackup();
     if (change == static_cast<char>(JournalChange::kCreated)) {
       record->change = JournalChange::kCreated;
-      record->backup.clear();
       return Counted(&record->path);
+    }
+    if (change == static_cast<char>(JournalChange::kEntry)) {
+      record->change = JournalChange::kEntry;
+      return Counted(&record->path) && Entry(&record->entry);
     }
     return false;
   }
@@ -41,14 +62,36 @@ class RecordReader {
   void Skip(size_t count) { pos_ += count; }
 
  private:
-  bool Counted(std::string* text) {
+  bool Integer(uint32_t* value) {
     if (bytes_.size() - pos_ < 4) return false;
-    uint32_t count = 0;
-    for (int i = 0; i < 4; ++i) count |= uint32_t(uint8_t(bytes_[pos_ + i])) << (8 * i);
+    *value = 0;
+    for (int i = 0; i < 4; ++i) *value |= uint32_t(uint8_t(bytes_[pos_ + i])) << (8 * i);
     pos_ += 4;
-    if (count > kMaxPathBytes || bytes_.size() - pos_ < count) return false;
+    return true;
+  }
+
+  bool Counted(std::string* text, uint32_t limit = kMaxPathBytes) {
+    uint32_t count = 0;
+    if (!Integer(&count) || count > limit || bytes_.size() - pos_ < count) return false;
     text->assign(bytes_, pos_, count);
     pos_ += count;
+    return true;
+  }
+
+  // Nothing is reserved for the count: a damaged one ends at the file's end.
+  bool Entry(UninstallEntryBackup* entry) {
+    if (pos_ >= bytes_.size() || uint8_t(bytes_[pos_]) > 1) return false;
+    entry->existed = bytes_[pos_++] == 1;
+    uint32_t count = 0;
+    if (!Integer(&count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      std::string name;
+      RegistryValue value;
+      if (!Counted(&name) || !Integer(&value.type) || !Counted(&value.data, kAnyLength)) {
+        return false;
+      }
+      entry->values.emplace_back(std::move(name), std::move(value));
+    }
     return true;
   }
 
@@ -89,12 +132,28 @@ void JournalFileWriter::WriteAll(const std::string& bytes) {
   }
 }
 
+bool JournalRecord::operator==(const JournalRecord& other) const {
+  if (change != other.change || path != other.path || backup != other.backup ||
+      entry.existed != other.entry.existed || entry.values.size() != other.entry.values.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < entry.values.size(); ++i) {
+    const auto& [name, value] = entry.values[i];
+    const auto& [other_name, other_value] = other.entry.values[i];
+    if (name != other_name || value.type != other_value.type || value.data != other_value.data) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string JournalTag() { return std::string(kTag, kTagSize); }
 
 std::string JournalRecordBytes(const JournalRecord& record) {
   std::string bytes(1, static_cast<char>(record.change));
   AppendCounted(bytes, record.path);
   if (record.change == JournalChange::kReplaced) AppendCounted(bytes, record.backup);
+  if (record.change == JournalChange::kEntry) AppendEntry(bytes, record.entry);
   return bytes;
 }
 

@@ -2,32 +2,40 @@
 // installation runs, so that the next installation into the same folder can
 // undo a run whose process never ended (killed, or the power lost).
 //
-// The file begins with a fixed tag. Each record is one letter, 'R' (a file
-// that stood at the path was moved aside to the backup) or 'N' (the path
-// was free and this run creates a file there), then the path and, for 'R',
-// the backup's path, each as a counted string. A record is written with one
-// write before the change it describes, so a killed run leaves at most a
-// torn last record, and that record's change was never begun. Before a
-// file is moved aside its record is flushed to the disk (Flush), so that a
-// power cut cannot keep the move and lose the record.
+// The file begins with a fixed tag. Each record is one letter, then its
+// fields; texts are counted strings, integers 32-bit little-endian:
+//   'R' a file that stood at the path was moved aside to the backup: the
+//       path, the backup's path;
+//   'N' the path was free and this run creates a file there: the path;
+//   'E' the uninstall entry of a program group is about to be written: the
+//       group, one byte 1 or 0 (whether the entry existed), the number of
+//       its values, then per value its name, its type and its data.
+// 'E' came later than the others under the same tag: a journal without it
+// reads as before, and a reader that does not know it stops there, after
+// every file record (the entry is written after the files). A record is
+// written with one write before the change it describes, so a killed run
+// leaves at most a torn last record, and that record's change was never
+// begun. Before a file is moved aside or the entry written its record is
+// flushed to the disk (Flush), so that a power cut cannot keep the change
+// and lose the record.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "install/uninstall_entry_backup.h"
 #include "platform/env.h"
 
-enum class JournalChange : char { kReplaced = 'R', kCreated = 'N' };
+enum class JournalChange : char { kReplaced = 'R', kCreated = 'N', kEntry = 'E' };
 
 struct JournalRecord {
   JournalChange change;
-  std::string path;
-  std::string backup;  // empty for kCreated
+  std::string path;    // for kEntry the program group
+  std::string backup;  // empty for kCreated and kEntry
+  UninstallEntryBackup entry = {};  // for kEntry only: the values before
 
-  bool operator==(const JournalRecord& other) const {
-    return change == other.change && path == other.path && backup == other.backup;
-  }
+  bool operator==(const JournalRecord& other) const;
 };
 
 class JournalFileWriter {

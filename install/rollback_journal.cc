@@ -1,11 +1,14 @@
 #include "install/rollback_journal.h"
 
 #include <cctype>
+#include <exception>
 #include <set>
 
+#include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/names.h"
+#include "sys/link_check.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 
@@ -46,22 +49,11 @@ bool IsBackupFolderName(const std::string& name) {
 // in none, or when any part of it below the root is a link or junction:
 // deleting and moving would act on wherever that points.
 std::string PlaceBelowRoots(const std::string& full, const StringList& roots) {
-  Env& env = Env::Default();
   for (const std::string& root : roots) {
     if (!IsPathInside(full, root)) continue;
+    if (!FirstLinkBelow(root, full).empty()) return "";
     const std::string base = WithoutTrailingSeparators(root);
-    const std::string relative = full.substr(base.size() + 1);
-    std::string place = base;
-    // Each part from the root down: a link further up would lead the
-    // look at a lower part elsewhere already.
-    for (size_t at = 0; at < relative.size();) {
-      size_t end = relative.find_first_of("\\/", at);
-      if (end == std::string::npos) end = relative.size();
-      place = JoinPath(place, relative.substr(at, end - at));
-      if (env.IsLink(place)) return "";
-      at = end + 1;
-    }
-    return place;
+    return JoinPath(base, full.substr(base.size() + 1));
   }
   return "";
 }
@@ -73,6 +65,10 @@ bool IsBackupName(const std::string& name) {
          IsNumber(name.substr(0, dot));
 }
 
+std::string PassedOverWhy() {
+  return " (outside the installation's places, or reached through a link or junction)";
+}
+
 // What replaying one journal left: backups that stay in the folder, and
 // whether a put-back failed.
 struct Replay {
@@ -80,32 +76,77 @@ struct Replay {
   bool failed = false;
 };
 
+// What a replay is told to work on, and where it says what it did.
+struct ReplayPlaces {
+  StringList full_roots;
+  std::string group;  // whose uninstall entry may be put back
+  const RollbackJournal::Tell& tell;
+};
+
+// Puts the group's uninstall entry back as a kEntry record says it was. An
+// entry of another group is passed over: a journal anyone may have written
+// must not reach another application's entry.
+void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const std::string& said,
+                 Replay* replay, std::string* first_failure) {
+  if (places.group.empty() || !EqualsIgnoringAsciiCase(record.path, places.group)) {
+    places.tell(said + "passed over the uninstall entry " + record.path +
+                ", which is not this installation's");
+    return;
+  }
+  const bool was_there = UninstallEntryExists(places.group);
+  try {
+    RestoreUninstallEntry(places.group, record.entry);
+  } catch (const std::exception& e) {
+    replay->failed = true;
+    if (first_failure->empty()) *first_failure = e.what();
+    return;
+  }
+  if (record.entry.existed) {
+    places.tell(said + "put back the values of the uninstall entry " + places.group);
+  } else if (was_there) {
+    places.tell(said + "removed the uninstall entry " + places.group +
+                ", which did not exist before");
+  }
+}
+
 // Undoes one abandoned folder's journal, last change first. A record
 // outside the roots, or whose backup lies outside the folder, or that a
 // link stands in the way of, is passed over and its backup stays; a backup
 // that is gone was put back already (by a Restore that was cut short, or an
 // earlier replay).
 Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>& records,
-                     const StringList& full_roots, std::string* first_failure) {
+                     const ReplayPlaces& places, std::string* first_failure) {
   Env& env = Env::Default();
   const StringList folder_root{env.FullPath(folder)};
+  const std::string said = "Replay of " + JoinPath(folder, kJournalName) + ": ";
   Replay replay;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    const std::string path = PlaceBelowRoots(env.FullPath(it->path), full_roots);
+    if (it->change == JournalChange::kEntry) {
+      ReplayEntry(*it, places, said, &replay, first_failure);
+      continue;
+    }
+    const std::string path = PlaceBelowRoots(env.FullPath(it->path), places.full_roots);
     if (it->change == JournalChange::kCreated) {
-      if (!path.empty()) env.RemoveFile(path);
+      if (path.empty()) {
+        places.tell(said + "passed over " + it->path + PassedOverWhy());
+      } else if (env.RemoveFile(path)) {
+        places.tell(said + "removed " + path);
+      }
       continue;
     }
     const std::string full_backup = env.FullPath(it->backup);
     const std::string backup = PlaceBelowRoots(full_backup, folder_root);
     if (path.empty() || backup.empty()) {
+      places.tell(said + "passed over " + it->path + PassedOverWhy());
       replay.kept_backups.insert(PathKey(full_backup));
       continue;
     }
     if (!env.FileExists(backup)) continue;
     env.RemoveFile(path);
     env.CreateDirectories(ExtractFilePath(path));
-    if (!env.MoveFileTo(backup, path)) {
+    if (env.MoveFileTo(backup, path)) {
+      places.tell(said + "put back " + path);
+    } else {
       replay.failed = true;
       replay.kept_backups.insert(PathKey(full_backup));
       if (first_failure->empty()) {
@@ -181,11 +222,13 @@ RollbackJournal::RollbackJournal(std::string dest, const StringList& names)
   for (const std::string& name : names) reserved_.insert(FirstFolder(name));
 }
 
-void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList& roots) {
+void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList& roots,
+                                       const std::string& group, const Tell& tell) {
   Env& env = Env::Default();
   std::vector<DirEntry> entries;
   if (dest.empty() || !env.ListDirectory(dest, &entries)) return;
-  const StringList full_roots = ReplayRoots(roots);
+  const Tell say = tell ? tell : [](const std::string&) {};
+  const ReplayPlaces places{ReplayRoots(roots), group, say};
   std::string first_failure;
   auto report = [&](const std::string& message) {
     if (first_failure.empty()) first_failure = message;
@@ -202,7 +245,7 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
       report(SetAside(folder));
       continue;
     }
-    const Replay replay = ReplayJournal(folder, records, full_roots, &first_failure);
+    const Replay replay = ReplayJournal(folder, records, places, &first_failure);
     // With a failed put-back the run stops before it writes anything, so
     // the journal can stay and be replayed by the next one.
     if (replay.failed) continue;
@@ -234,6 +277,13 @@ const std::string& RollbackJournal::Folder() {
   for (const std::string& path : created_) file_->Append({JournalChange::kCreated, path, ""});
   created_.clear();
   return folder_;
+}
+
+void RollbackJournal::KeepEntryBeforeWrite(const std::string& group,
+                                           const UninstallEntryBackup& entry) {
+  Folder();
+  file_->Append({JournalChange::kEntry, group, "", entry});
+  file_->Flush();
 }
 
 void RollbackJournal::Record(JournalChange change, const std::string& path,

@@ -20,6 +20,7 @@
 // Used by one thread, the installer's.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,25 +35,34 @@ class RollbackJournal {
   // installation will write below it (the archive's names).
   RollbackJournal(std::string dest, const StringList& names);
 
+  // Receives one line for the run's trace per thing a replay did.
+  using Tell = std::function<void(const std::string& line)>;
+
   // Undoes what runs that never ended left in backup folders of dest: in
   // the reverse order of their journals, every file they created is deleted
-  // and every file they replaced is put back. Only paths inside one of
-  // roots (the destination and the program group's folder, the places an
-  // installation writes) and backups inside the folder itself are touched,
-  // since the journal is a file anyone who may write to dest could change;
-  // the backup of a record passed over stays in the folder. Replay acts on
-  // no path through a link or junction below its root, and a drive or a
-  // share root is never a root. A journal that is not the current user's
-  // own, or that others may change (Env::PrivateToUser), is not replayed:
-  // it is renamed "journal-set-aside" and Exception says where it is. A
-  // backup file the journal does not name stays, and Exception names it
-  // (its record may have been lost; it may be the only copy). A replayed
-  // journal is deleted, with the rest of the folder's files and the folder
-  // if nothing stays in it, so it is never replayed over a later
-  // installation. When a backup cannot go back, its folder and journal
-  // stay as they are for the next run, and Exception names the first such
-  // file as Restore does. Folders without a journal are left alone.
-  static void RecoverAbandoned(const std::string& dest, const StringList& roots);
+  // and every file they replaced is put back, and the uninstall entry of
+  // group gets back the values it had before (or goes, when it did not
+  // exist). Only paths inside one of roots (the destination and the program
+  // group's folder, the places an installation writes), backups inside the
+  // folder itself and the entry of group are touched, since the journal is
+  // a file anyone who may write to dest could change; the backup of a
+  // record passed over stays in the folder. Replay acts on no path through
+  // a link or junction below its root, and a drive or a share root is never
+  // a root. tell gets a line for every file put back or removed, the entry
+  // put back or removed, and every record passed over, so that a journal
+  // no one expected is not replayed unseen. A journal that is not the
+  // current user's own, or that others may change (Env::PrivateToUser), is
+  // not replayed: it is renamed "journal-set-aside" and Exception says
+  // where it is. A backup file the journal does not name stays, and
+  // Exception names it (its record may have been lost; it may be the only
+  // copy). A replayed journal is deleted, with the rest of the folder's
+  // files and the folder if nothing stays in it, so it is never replayed
+  // over a later installation. When a backup or the entry cannot go back,
+  // its folder and journal stay as they are for the next run, and
+  // Exception names the first such file as Restore does, or the registry's
+  // error. Folders without a journal are left alone.
+  static void RecoverAbandoned(const std::string& dest, const StringList& roots,
+                               const std::string& group, const Tell& tell);
 
   // To be called before the installation writes or replaces path. The first
   // time a path is named and a file stands there, the file is moved aside,
@@ -66,6 +76,14 @@ class RollbackJournal {
   // Exception "Cannot move <path> aside to <backup>" when a move fails, or
   // the journal file's own errors when it cannot be written or flushed.
   void KeepBeforeWrite(const std::string& path);
+
+  // To be called before the uninstall entry of group is written, with its
+  // values as they are (BackUpUninstallEntry): they go to the journal file
+  // and to the disk, so that a run killed after the writing is undone by
+  // RecoverAbandoned. Raises the journal file's errors; the entry must then
+  // not be written. Restore does not use the record: the installer keeps
+  // the backup and puts it back itself.
+  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry);
 
   // A path in the backup folder, free for a file that this run prepares
   // before moving it into place; Restore and Discard delete it.

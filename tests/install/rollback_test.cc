@@ -602,7 +602,7 @@ TEST_F(RollbackTest, ADriveRootIsNoRootForReplay) {
   const std::string drive = VolumeRootOf(dest_);
   ASSERT_TRUE(IsVolumeRoot(drive)) << drive;
 
-  RollbackJournal::RecoverAbandoned(dest_, {dest_, drive});
+  RollbackJournal::RecoverAbandoned(dest_, {dest_, drive}, kGroup, {});
 
   EXPECT_EQ(FileBytes(victim), "keep me");
   EXPECT_FALSE(root_->Exists("dest/app/.setup-backup/journal"));
