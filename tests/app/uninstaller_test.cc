@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "file_access.h"
 #include "install/install_log.h"
+#include "install/install_places.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "sys/path_utils.h"
 #include "test_dir.h"
 
 namespace {
@@ -187,6 +191,74 @@ TEST_F(UninstallTest, TruncatedLogStopsAtTheDamage) {
   EXPECT_TRUE(dir.Exists("programs/Sample Tools/Docs/Guide.lnk"));
   EXPECT_TRUE(dir.Exists("app/install.log"));
   EXPECT_TRUE(UninstallEntryExists("Sample Tools"));
+}
+
+// A link in the install folder, and one in the group's folder to another
+// group's folder, make entries that read as inside lead elsewhere: the
+// removal passes over them, removes no emptied folder through them, and
+// says so. A group folder that is itself a link (the shortcuts' folder is
+// always one the installer made) is neither emptied nor cleaned up.
+TEST_F(UninstallTest, NothingIsRemovedThroughALink) {
+  const std::string programs = dir.path() + "programs";
+  const std::string group = JoinPath(programs, "Sample Tools");
+  const std::string other = JoinPath(programs, "Other");
+  const std::string app_link = JoinPath(Env::Default().FullPath(dir.path() + "app"), "ulink");
+  struct Case {
+    const char* what;
+    std::function<bool()> arrange;  // false: the system makes no links
+    std::vector<std::string> entries;
+    std::vector<std::pair<std::string, std::string>> passed_over;  // entry, link
+  };
+  const std::vector<Case> cases = {
+      {"links inside both folders",
+       [&] {
+         return MakeFolderLink(dir.path() + "elsewhere", dir.path() + Win("app/ulink")) &&
+                MakeFolderLink(other, JoinPath(group, "glink"));
+       },
+       {"app/readme.txt", "app/ulink/victim.txt", "app/ulink/sub/victim.txt",
+        "programs/Sample Tools/glink/keep.lnk", "programs/Sample Tools/Read me.lnk"},
+       {{"app/ulink/victim.txt", app_link},
+        {"app/ulink/sub/victim.txt", app_link},
+        {"programs/Sample Tools/glink/keep.lnk",
+         JoinPath(JoinPath(Env::Default().FullPath(programs), "Sample Tools"), "glink")}}},
+      {"the group folder a link",
+       [&] {
+         std::filesystem::remove_all(dir.path() + "programs/Sample Tools");
+         return MakeFolderLink(other, group);
+       },
+       {"app/readme.txt", "programs/Sample Tools/keep.lnk"},
+       {{"programs/Sample Tools/keep.lnk", JoinPath(Env::Default().FullPath(programs), "Sample Tools")},
+        {"", JoinPath(Env::Default().FullPath(programs), "Sample Tools")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.path() + "app/ulink");
+    std::filesystem::remove(dir.path() + "programs/Sample Tools/glink");
+    dir.Write("app/readme.txt", "x");
+    dir.Write("elsewhere/victim.txt", "keep");
+    dir.Write("elsewhere/sub/victim.txt", "keep too");
+    std::filesystem::create_directories(dir.path() + "elsewhere/empty");
+    std::filesystem::create_directories(dir.path() + "programs/Other/Empty");
+    if (!c.arrange()) GTEST_SKIP() << "the system makes no links";
+    WriteLog("Sample Tools", c.entries);
+    std::vector<std::string> said;
+
+    EXPECT_TRUE(UninstallFromLog(
+        dir.path() + Win("app/install.log"), [](const std::string&) { return true; },
+        [&said](const std::string& line) { said.push_back(line); }));
+
+    EXPECT_FALSE(dir.Exists("app/readme.txt"));
+    for (const char* kept : {"elsewhere/victim.txt", "elsewhere/sub/victim.txt", "elsewhere/empty",
+                             "programs/Other/keep.lnk", "programs/Other/Empty"}) {
+      EXPECT_TRUE(dir.Exists(kept)) << kept;
+    }
+    std::vector<std::string> expected;
+    for (const auto& [entry, link] : c.passed_over) {
+      expected.push_back(
+          PassedOverThroughLink(entry.empty() ? group : dir.path() + Win(entry), link));
+    }
+    EXPECT_EQ(said, expected);
+  }
 }
 
 TEST(IsOwnGroupNameTest, Table) {

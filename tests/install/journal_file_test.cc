@@ -13,11 +13,28 @@ namespace {
 
 using Records = std::vector<JournalRecord>;
 
+RegistryValue Value(uint32_t type, const std::string& data) {
+  RegistryValue value;
+  value.type = type;
+  value.data = data;
+  return value;
+}
+
 const Records kRecords = {
     {JournalChange::kReplaced, "C:\\App\\a.txt", "C:\\App\\.setup-backup\\1.bak"},
     {JournalChange::kCreated, "C:\\App\\new folder\\b.txt", ""},
     {JournalChange::kCreated, "", ""},
     {JournalChange::kReplaced, "C:\\Programs\\Group\\Tool.lnk", "C:\\App\\.setup-backup\\2.bak"},
+    // The uninstall entry as it was: values of several types, bytes of any
+    // kind in them; then one that did not exist.
+    {JournalChange::kEntry,
+     "Group",
+     "",
+     {true,
+      {{"DisplayName", Value(kRegSz, std::string("Group\0", 6))},
+       {"EstimatedSize", Value(kRegDword, std::string("\x10\x27\0\0", 4))},
+       {"", Value(3, std::string("\0\xff\0", 3))}}}},
+    {JournalChange::kEntry, "Other Group", "", {false, {}}},
 };
 
 TEST(JournalFileTest, EveryCutKeepsTheCompleteRecordsOnly) {
@@ -46,6 +63,16 @@ TEST(JournalFileTest, EveryCutKeepsTheCompleteRecordsOnly) {
     ASSERT_TRUE(ReadJournalFile(path, &read));
     EXPECT_EQ(read, Records(kRecords.begin(), kRecords.begin() + complete));
   }
+}
+
+// A journal written before the entry's record existed reads as it did.
+TEST(JournalFileTest, AnEarlierJournalReadsAsBefore) {
+  const std::string bytes = JournalTag() + std::string("N\x05\0\0\0a.txt", 10) +
+                            std::string("R\x05\0\0\0b.txt\x05\0\0\x00" "1.bak", 19);
+  Records read;
+  ASSERT_TRUE(ParseJournal(bytes, &read));
+  EXPECT_EQ(read, (Records{{JournalChange::kCreated, "a.txt", ""},
+                           {JournalChange::kReplaced, "b.txt", "1.bak"}}));
 }
 
 TEST(JournalFileTest, FilesThatAreNotJournalsAreRefused) {

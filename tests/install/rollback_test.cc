@@ -2,10 +2,13 @@
 // as it was: files, log, uninstall.exe, shortcuts and the uninstall entry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "app/uninstaller.h"
+#include "install/earlier_installation.h"
 #include "install/install_log.h"
+#include "install/install_places.h"
 #include "install/journal_file.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry.h"
@@ -436,6 +439,71 @@ TEST_F(UpgradeTest, AnUpgradeTouchesNothingOutsideTheApplicationsPlaces) {
   EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(dest_, ".setup-backup")));
 }
 
+// A link in the destination, and one in the group's folder to another
+// group's folder, make entries of the earlier log that read as inside lead
+// elsewhere: the upgrade moves nothing through them, removes no emptied
+// folder through them, and the notices name each entry passed over.
+TEST_F(UpgradeTest, AnUpgradeActsThroughNoLink) {
+  const std::string victim = root_->Write("elsewhere/victim.txt", "keep me");
+  const std::string deep_victim = root_->Write("elsewhere/sub/victim.txt", "keep me too");
+  const std::string other = root_->Write("programs/Other App/other.lnk", "another group's link");
+  Install({{{"a.txt", "a 1"}}, {{"a.txt", "Tool"}}, ""});
+  const std::string group_dir = JoinPath(programs_, kGroup);
+  if (!MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(dest_, "ulink")) ||
+      !MakeFolderLink(InDir(*root_, "programs\\Other App"), JoinPath(group_dir, "glink"))) {
+    GTEST_SKIP() << "the system makes no links";
+  }
+  const std::string dest_link = JoinPath(Env::Default().FullPath(dest_), "ulink");
+  // The way to the group's folder begins at the Programs folder.
+  const std::string group_link =
+      JoinPath(JoinPath(Env::Default().FullPath(programs_), kGroup), "glink");
+  const std::vector<std::pair<std::string, std::string>> through = {
+      {JoinPath(dest_, "ulink\\victim.txt"), dest_link},
+      {JoinPath(dest_, "ulink\\sub\\victim.txt"), dest_link},
+      {JoinPath(group_dir, "glink\\other.lnk"), group_link},
+  };
+  LogCreate(JoinPath(dest_, "install.log"), kGroup);
+  LogAdd(JoinPath(dest_, "a.txt"));
+  LogAdd(JoinPath(group_dir, "Tool.lnk"));
+  for (const auto& [entry, link] : through) LogAdd(entry);
+  LogFinish();
+
+  Install({{{"b.txt", "b"}}, {}, ""});
+
+  EXPECT_EQ(FileBytes(victim), "keep me");
+  EXPECT_EQ(FileBytes(deep_victim), "keep me too");
+  EXPECT_EQ(FileBytes(other), "another group's link");
+  StringList expected;
+  for (const auto& [entry, link] : through) expected.push_back(PassedOverThroughLink(entry, link));
+  expected.push_back("Upgraded the earlier installation of " + std::string(kGroup) +
+                     ": removed 2 of its files and shortcuts that this version no longer has.");
+  EXPECT_EQ(last_.notices, expected);
+  EXPECT_FALSE(root_->Exists("dest/app/a.txt"));
+}
+
+// The clean-up after an upgrade climbs from each removed file's folder
+// while it is empty; a link on that way would lead it to remove another
+// place's empty folders, so it stops there.
+TEST_F(UpgradeTest, FoldersLeftEmptyAreNotRemovedThroughALink) {
+  Env& env = Env::Default();
+  const std::string group_dir = JoinPath(programs_, kGroup);
+  for (const std::string& folder : {InDir(*root_, "elsewhere\\empty\\deeper"), dest_, group_dir,
+                                    JoinPath(programs_, "Other App\\empty")}) {
+    ASSERT_TRUE(env.CreateDirectories(folder));
+  }
+  if (!MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(dest_, "ulink")) ||
+      !MakeFolderLink(JoinPath(programs_, "Other App"), JoinPath(group_dir, "glink"))) {
+    GTEST_SKIP() << "the system makes no links";
+  }
+
+  RemoveFoldersLeftEmpty({JoinPath(dest_, "ulink\\empty\\deeper\\gone.txt"),
+                          JoinPath(group_dir, "glink\\empty\\gone.lnk")},
+                         dest_, kGroup);
+
+  EXPECT_TRUE(env.DirectoryExists(InDir(*root_, "elsewhere\\empty\\deeper")));
+  EXPECT_TRUE(env.DirectoryExists(JoinPath(programs_, "Other App\\empty")));
+}
+
 // A re-install whose process is killed after any file has undone nothing;
 // the next installation into the folder begins by undoing it: the files it
 // replaced are back, the ones it created are gone.
@@ -487,6 +555,50 @@ TEST_F(RollbackTest, ReinstallKilledAfterAnyFileIsUndoneByTheNextRun) {
   }
 }
 
+// A run killed after it wrote the uninstall entry but before it discarded
+// its journal has replaced the files and the entry. The next run puts back
+// both: the entry with every earlier value and its type, or no entry where
+// there was none before.
+TEST_F(RollbackTest, AKillAfterTheEntryIsWrittenIsUndoneWithTheEntry) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "over an earlier installation" : "a fresh installation");
+    Reset();
+    if (earlier) InstallFirstVersion();
+    WriteArchive(SecondVersion());
+    item_.Details.Version = "2.0";
+    const State before = Now();
+    const State entry_before = EntryState(kGroup);
+    ASSERT_EQ(UninstallKeyPresent(kGroup), earlier);
+
+    // What the disk holds at the kill: copied when the entry is written,
+    // put back once the run has ended (the registry keeps what the run
+    // wrote, as after a kill).
+    namespace fs = std::filesystem;
+    const fs::path base(Base(*root_));
+    const fs::path frozen = base / "frozen";
+    RunResult killed = Run({}, [&](Installer&, InstallStep step) {
+      if (step != InstallStep::kEntryWritten) return;
+      fs::create_directories(frozen);
+      for (const char* top : {"dest", "programs"}) {
+        fs::copy(base / top, frozen / top, fs::copy_options::recursive);
+      }
+    });
+    ASSERT_FALSE(killed.failed) << killed.message;
+    for (const char* top : {"dest", "programs"}) {
+      fs::remove_all(base / top);
+      fs::rename(frozen / top, base / top);
+    }
+    fs::remove(frozen);
+    ASSERT_NE(EntryState(kGroup), entry_before);
+
+    // Stopped at its first file, the next run leaves just what it found.
+    RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });
+    EXPECT_FALSE(next.failed) << next.message;
+    EXPECT_EQ(FilesOf(Now()), FilesOf(before));
+    EXPECT_EQ(UninstallKeyPresent(kGroup), earlier);
+  }
+}
+
 // The journal lies in a folder that others may write to, so a planted one
 // must not make the installer delete or move anything outside the places
 // an installation writes, nor fetch a backup from elsewhere.
@@ -519,6 +631,52 @@ TEST_F(RollbackTest, APlantedJournalTouchesNothingOutsideItsPlaces) {
   // later runs do not replay it over what they installed.
   EXPECT_EQ(root_->Read("dest/app/.setup-backup/1.bak"), "planted");
   EXPECT_FALSE(root_->Exists("dest/app/.setup-backup/journal"));
+}
+
+// A journal no one expected (planted in a destination the user owns) is
+// replayed, but not unseen: every file it removes or puts back, every
+// record it passes over and what it does to the entry are named in the
+// notices, which the trace gets.
+TEST_F(RollbackTest, AReplaySaysWhatItDid) {
+  const std::string users = root_->Write("dest/app/users.txt", "the user's file");
+  const std::string outside = root_->Write("elsewhere/x.txt", "outside");
+  const std::string dll = JoinPath(dest_, "version.dll");
+  const std::string folder = JoinPath(dest_, ".setup-backup");
+  {
+    Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+    ASSERT_TRUE(OpenUninstallKey(registry, true));
+    ASSERT_TRUE(registry.OpenKey("Another App", true));
+    registry.WriteString("DisplayName", "Another App");
+  }
+  Env::Default().CreateDirectories(folder);
+  {
+    JournalFileWriter journal(JoinPath(folder, "journal"));
+    journal.Append({JournalChange::kCreated, users, ""});
+    journal.Append({JournalChange::kReplaced, dll, JoinPath(folder, "1.bak")});
+    journal.Append({JournalChange::kCreated, outside, ""});
+    journal.Append({JournalChange::kCreated, JoinPath(dest_, "never made.txt"), ""});
+    journal.Append({JournalChange::kEntry, "Another App", "", {false, {}}});
+  }
+  root_->Write("dest/app/.setup-backup/1.bak", "a planted library");
+  WriteArchive({{"a.txt", "a"}});
+
+  RunResult run = Run();
+
+  ASSERT_FALSE(run.failed) << run.message;
+  const std::string said = "Replay of " + JoinPath(folder, "journal") + ": ";
+  const std::string full_dest = Env::Default().FullPath(dest_);
+  EXPECT_EQ(run.notices,
+            (StringList{said + "passed over the uninstall entry Another App, which is not "
+                               "this installation's",
+                        said + "passed over " + outside +
+                            " (outside the installation's places, or reached through a link "
+                            "or junction)",
+                        said + "put back " + JoinPath(full_dest, "version.dll"),
+                        said + "removed " + JoinPath(full_dest, "users.txt")}));
+  EXPECT_EQ(FileBytes(dll), "a planted library");
+  EXPECT_FALSE(root_->Exists("dest/app/users.txt"));
+  EXPECT_TRUE(UninstallKeyPresent("Another App"));
+  DeleteUninstallKeyOf("Another App");
 }
 
 // A shortcut kept under another group (a killed version whose group was
