@@ -9,7 +9,11 @@
 
 #include "app/exit_status.h"
 #include "install/bytes.h"
+#include "file_access.h"
+#include "install/install_log.h"
+#include "install/install_places.h"
 #include "install/installer_fixture.h"
+#include "install/journal_file.h"
 #include "install/uninstall_entry.h"
 #include "test_util.h"
 
@@ -126,6 +130,14 @@ TEST_F(SilentSetupTest, TheTraceSaysWhatBecameOfTheEarlierInstallation) {
        [&] { dir_.Write("medium/first.pkg", LiteralPackets(ArchiveLayout({{"two.txt", "2"}}))); },
        "Upgraded the earlier installation of " + std::string(kFirstGroup) +
            ": removed 1 of its files and shortcuts that this version no longer has."},
+      {"a journal of a run that never ended",
+       [&] {
+         Env::Default().CreateDirectories(JoinPath(target, ".setup-backup"));
+         JournalFileWriter journal(JoinPath(target, ".setup-backup\\journal"));
+         journal.Append({JournalChange::kCreated, JoinPath(target, "one.txt"), ""});
+       },
+       "Replay of " + JoinPath(target, ".setup-backup\\journal") + ": removed " +
+           JoinPath(Env::Default().FullPath(target), "one.txt")},
       {"an earlier log cut short",
        [&] { dir_.Write("first-default/install.log", FileBytes(log).substr(0, 10)); },
        "The earlier installation's log " + log +
@@ -202,6 +214,34 @@ TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
   EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
   EXPECT_EQ(Trace(), "Removing the installation recorded in " + options.log_path +
                          "\r\nApplication: " + kSecondGroup + "\r\nRemoved.\r\n");
+}
+
+// What the removal passed over because a link stands in its way goes to
+// the trace.
+TEST_F(SilentSetupTest, SilentRemovalTracesWhatALinkMadeItPassOver) {
+  const std::string target = InDir(dir_, "target");
+  const std::string victim = dir_.Write("elsewhere/victim.txt", "keep me");
+  ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "second app", target)), kExitSuccess) << Trace();
+  if (!MakeFolderLink(InDir(dir_, "elsewhere"), JoinPath(target, "ulink"))) {
+    GTEST_SKIP() << "the system makes no links";
+  }
+  RunOptions options;
+  options.mode = RunMode::kUninstallBySwitch;
+  options.ui = UiLevel::kQuiet;
+  options.log_path = JoinPath(target, "install.log");
+  LogCreate(options.log_path, kSecondGroup);
+  LogAdd(JoinPath(target, "ulink\\victim.txt"));
+  LogFinish();
+  RunTrace trace(TracePath());
+
+  EXPECT_EQ(RunSilentUninstall(options, trace, {}), kExitSuccess);
+
+  EXPECT_EQ(FileBytes(victim), "keep me");
+  EXPECT_EQ(Trace(), "Removing the installation recorded in " + options.log_path +
+                         "\r\nApplication: " + kSecondGroup + "\r\n" +
+                         PassedOverThroughLink(JoinPath(target, "ulink\\victim.txt"),
+                                               JoinPath(Env::Default().FullPath(target), "ulink")) +
+                         "\r\nRemoved.\r\n");
 }
 
 TEST_F(SilentSetupTest, SilentRemovalOfAMissingLogFailsBeforeAnythingElse) {
