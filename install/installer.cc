@@ -7,6 +7,7 @@
 #include "install/archive_record.h"
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
+#include "install/install_places.h"
 #include "install/package_archive.h"
 #include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
@@ -193,7 +194,12 @@ void Installer::FinishUpgrade(const std::string& dest) {
 void Installer::RecoverAbandonedRuns(const std::string& dest) {
   StringList roots{dest};
   const std::string programs = GetProgramsFolder();
-  if (!programs.empty()) roots.push_back(JoinPath(programs, Item.Info.PGroup));
+  const std::string group_dir = JoinPath(programs, Item.Info.PGroup);
+  // The group's folder is one the installer makes, never a link: one that
+  // is (or lies below one) leads elsewhere and is no root.
+  if (!programs.empty() && InstallPlaces(dest, Item.Info.PGroup).LinkOnTheWay(group_dir).empty()) {
+    roots.push_back(group_dir);
+  }
   RollbackJournal::RecoverAbandoned(dest, roots, Item.Info.PGroup,
                                     [this](const std::string& line) { AddNotice(line); });
 }

@@ -711,14 +711,17 @@ TEST_F(RollbackTest, AReplayIsDoneOnceEvenWhenSomethingIsPassedOver) {
 
 // A link inside the destination (a junction needs no privilege on Windows)
 // makes a path that reads as inside lead elsewhere; so does a link in the
-// backup folder. Replay passes over every record reached through one.
+// backup folder, and a group folder that is itself a link to another
+// group's. Replay passes over every record reached through one.
 TEST_F(RollbackTest, APlantedJournalActsThroughNoLink) {
   const std::string victim = root_->Write("elsewhere/victim.txt", "keep me");
   const std::string moved_out = root_->Write("elsewhere/system.dll", "a file of the system");
+  const std::string other = root_->Write("programs/Other App/other.lnk", "another group's link");
   const std::string folder = JoinPath(dest_, ".setup-backup");
   Env::Default().CreateDirectories(folder);
   if (!MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(dest_, "linked")) ||
-      !MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(folder, "pull"))) {
+      !MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(folder, "pull")) ||
+      !MakeFolderLink(JoinPath(programs_, "Other App"), JoinPath(programs_, kGroup))) {
     GTEST_SKIP() << "the system makes no links";
   }
   {
@@ -728,6 +731,7 @@ TEST_F(RollbackTest, APlantedJournalActsThroughNoLink) {
                     JoinPath(folder, "1.bak")});
     journal.Append({JournalChange::kReplaced, JoinPath(dest_, "pulled.dll"),
                     JoinPath(folder, "pull\\system.dll")});
+    journal.Append({JournalChange::kCreated, JoinPath(JoinPath(programs_, kGroup), "other.lnk"), ""});
   }
   root_->Write("dest/app/.setup-backup/1.bak", "the attacker's file");
   WriteArchive({{"a.txt", "a"}});
@@ -739,6 +743,7 @@ TEST_F(RollbackTest, APlantedJournalActsThroughNoLink) {
   EXPECT_EQ(FileBytes(moved_out), "a file of the system");
   EXPECT_FALSE(root_->Exists("elsewhere/planted.txt"));
   EXPECT_FALSE(root_->Exists("dest/app/pulled.dll"));
+  EXPECT_EQ(FileBytes(other), "another group's link");
 }
 
 // The root of the drive the test folder is on, "/" natively.
