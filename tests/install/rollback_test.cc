@@ -576,14 +576,23 @@ TEST_F(RollbackTest, AKillAfterTheEntryIsWrittenIsUndoneWithTheEntry) {
     namespace fs = std::filesystem;
     const fs::path base(Base(*root_));
     const fs::path frozen = base / "frozen";
+    std::string not_copied;
     RunResult killed = Run({}, [&](Installer&, InstallStep step) {
       if (step != InstallStep::kEntryWritten) return;
-      fs::create_directories(frozen);
+      std::error_code error;
+      fs::create_directories(frozen, error);
       for (const char* top : {"dest", "programs"}) {
-        fs::copy(base / top, frozen / top, fs::copy_options::recursive);
+        fs::copy(base / top, frozen / top, fs::copy_options::recursive, error);
+        if (error && not_copied.empty()) not_copied = error.message();
       }
     });
     ASSERT_FALSE(killed.failed) << killed.message;
+#ifdef _WIN32
+    // Windows lets no one read the journal while the run holds it open;
+    // only the kill itself would let it go.
+    if (!not_copied.empty()) GTEST_SKIP() << "the running installer holds its journal";
+#endif
+    ASSERT_EQ(not_copied, "");
     for (const char* top : {"dest", "programs"}) {
       fs::remove_all(base / top);
       fs::rename(frozen / top, base / top);
@@ -597,6 +606,32 @@ TEST_F(RollbackTest, AKillAfterTheEntryIsWrittenIsUndoneWithTheEntry) {
     EXPECT_EQ(FilesOf(Now()), FilesOf(before));
     EXPECT_EQ(UninstallKeyPresent(kGroup), earlier);
   }
+}
+
+// The same kill, the run driven step by step as the installer takes them
+// (so that it also runs where a running installer's journal cannot be
+// copied): the entry's record is replayed with every value's type, over
+// values changed, added and removed.
+TEST_F(RollbackTest, AnEntryKeptInTheJournalIsPutBackByTheNextRun) {
+  InstallFirstVersion();
+  AddEntryValue(kGroup, "Blob", 3, std::string("\0\xff\0", 3));
+  const State before = EntryState(kGroup);
+  {
+    RollbackJournal journal(dest_, {});
+    journal.KeepEntryBeforeWrite(kGroup, BackUpUninstallEntry(kGroup));
+    AddEntryValue(kGroup, "DisplayVersion", kRegSz, std::string("2.0\0", 4));
+    AddEntryValue(kGroup, "EstimatedSize", kRegSz, std::string("big\0", 4));
+    AddEntryValue(kGroup, "Added", 4, std::string("\1\0\0\0", 4));
+    Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+    ASSERT_TRUE(OpenUninstallKey(registry, false) && registry.OpenKey(kGroup, false));
+    ASSERT_TRUE(registry.DeleteValue("Blob"));
+  }
+  ASSERT_NE(EntryState(kGroup), before);
+
+  RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });
+
+  EXPECT_FALSE(next.failed) << next.message;
+  EXPECT_EQ(EntryState(kGroup), before);
 }
 
 // The journal lies in a folder that others may write to, so a planted one
