@@ -18,9 +18,9 @@ using RemovalNotice = std::function<void(const std::string& line)>;
 //    log's own folder) or inside the program group's folder under the
 //    Programs folder; any other entry is passed over, so a forged log cannot
 //    reach files elsewhere. So is an entry reached through a link or
-//    junction (InstallPlaces::LinkOnTheWay), and notice names it. A log cut
-//    short raises EReadError after the
-//    entries before the damage are gone, and nothing below happens;
+//    junction (InstallPlaces::LinkOnTheWay), and notice names it. A log
+//    cut short raises EReadError after the entries before the damage are
+//    gone, and nothing below happens;
 //  - deletes the log file, then removes the emptied install folder tree and
 //    group folder tree; a group folder with a link or junction on its way
 //    is left as it is, and notice says so;

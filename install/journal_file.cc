@@ -42,12 +42,12 @@ class RecordReader {
   bool Next(JournalRecord* record) {
     if (pos_ >= bytes_.size()) return false;
     const char change = bytes_[pos_++];
+    record->entry = UninstallEntryBackup();
     if (change == static_cast<char>(JournalChange::kReplaced)) {
       record->change = JournalChange::kReplaced;
       return Counted(&record->path) && Counted(&record->backup);
     }
     record->backup.clear();
-    record->entry = UninstallEntryBackup();
     if (change == static_cast<char>(JournalChange::kCreated)) {
       record->change = JournalChange::kCreated;
       return Counted(&record->path);

@@ -23,10 +23,9 @@ RegistryValue Value(uint32_t type, const std::string& data) {
 const Records kRecords = {
     {JournalChange::kReplaced, "C:\\App\\a.txt", "C:\\App\\.setup-backup\\1.bak"},
     {JournalChange::kCreated, "C:\\App\\new folder\\b.txt", ""},
-    {JournalChange::kCreated, "", ""},
-    {JournalChange::kReplaced, "C:\\Programs\\Group\\Tool.lnk", "C:\\App\\.setup-backup\\2.bak"},
     // The uninstall entry as it was: values of several types, bytes of any
-    // kind in them; then one that did not exist.
+    // kind in them; later one that did not exist. File records after an
+    // entry's carry nothing of it.
     {JournalChange::kEntry,
      "Group",
      "",
@@ -34,6 +33,8 @@ const Records kRecords = {
       {{"DisplayName", Value(kRegSz, std::string("Group\0", 6))},
        {"EstimatedSize", Value(kRegDword, std::string("\x10\x27\0\0", 4))},
        {"", Value(3, std::string("\0\xff\0", 3))}}}},
+    {JournalChange::kCreated, "", ""},
+    {JournalChange::kReplaced, "C:\\Programs\\Group\\Tool.lnk", "C:\\App\\.setup-backup\\2.bak"},
     {JournalChange::kEntry, "Other Group", "", {false, {}}},
 };
 
