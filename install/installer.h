@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "config/app_list.h"
+#include "install/next_start.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
@@ -100,6 +101,10 @@ class Installer : public Thread {
   // back. False when it came after the flag's last reading: the
   // application is then installed.
   bool Stopped() const { return stopped_; }
+  // Whether files of the installation wait for the next start of Windows
+  // to be replaced or deleted, as running programs held them (the notices
+  // name each). Valid once 100 has been reported.
+  bool RestartNeeded() const { return restart_needed_; }
 
   // The progress reported after file i (0-based) of n.
   static int32_t FileProgress(int32_t i, int32_t n);
@@ -120,6 +125,7 @@ class Installer : public Thread {
   // says what the upgrade removed.
   void FinishUpgrade(const std::string& dest);
   void AddNotice(const std::string& notice);
+  void DeleteHeldAtNextStart(const StringList& paths);
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
   void WriteFile(const std::string& target, Stream& stream);
   void CreateShortcuts(const std::string& dest);
@@ -157,6 +163,13 @@ class Installer : public Thread {
   std::vector<std::string> made_group_dirs_;  // for the shortcuts, outermost first
   std::atomic<bool> stopped_{false};
   std::vector<std::string> removed_;     // the earlier version's, moved aside
+  StringList lacking_held_;  // of removed_, those held and so not moved aside
+  StringList logged_;        // the files and shortcuts the log lists
+  StringList going_;         // deleted at the next start
+  // A per-machine installation hands held files over through the
+  // machine's pending renames; another scope would choose its own here.
+  NextStart& next_;
+  std::atomic<bool> restart_needed_{false};
   std::string uninstaller_path_;         // set once the copy is in place
   bool entry_backed_up_ = false;
   UninstallEntryBackup entry_backup_;
