@@ -9,6 +9,7 @@
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/in_use.h"
+#include "platform/names.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -99,7 +100,8 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
   // for a later removal.
   if (!done.left.empty()) return true;
   Note(RemoveNowOrAtNextStart(log_path, next), log_path, done);
-  for (const std::string& path : RollbackJournal::RemoveLeftovers(places.install_folder(), next)) {
+  const std::string install_folder = WithoutTrailingSeparators(places.install_folder());
+  for (const std::string& path : RollbackJournal::RemoveLeftovers(install_folder, next)) {
     done.at_next_start.push_back(path);
   }
   RemoveEmptyDirs(places.install_folder());

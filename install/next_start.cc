@@ -28,6 +28,8 @@ bool Going(const StringList& going, const std::string& path) {
 // Whether dir holds nothing that stays, after its sub-folders were looked at.
 bool LeftEmptyAtNextStart(const std::string& dir, StringList* going, NextStart& next,
                           StringList* handed) {
+  // Handed over before (a backup folder): once is enough.
+  if (Going(*going, dir)) return true;
   std::vector<DirEntry> entries;
   if (!Env::Default().ListDirectory(dir, &entries)) return false;
   bool empty = true, waits = false;
