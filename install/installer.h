@@ -42,6 +42,17 @@
 // folder are touched. An earlier log that cannot be read or names another
 // group is left alone, and a notice says so (Notices).
 //
+// Files that running programs hold: one that can be moved aside (a running
+// program's file) is replaced at once and its backup deleted at the next
+// start of Windows; one that cannot is written beside it in the backup
+// folder and moved in at the next start, and an earlier version's file or
+// folder that stays held is deleted then (RestartNeeded, and a notice per
+// path). Nothing is planned before the run can no longer fail, so a
+// failure puts everything back as before. Deletions that an earlier
+// removal planned for the paths this run writes are cancelled with those
+// of uninstall.exe, and a backup folder an earlier successful run left is
+// removed first (RollbackJournal::RemoveLeftovers).
+//
 // A failure does not end the thread silently: the installer keeps the
 // message, finishes the log, deletes every file and shortcut it wrote (also
 // one written only in part), the log and the uninstaller copy, puts back

@@ -391,12 +391,12 @@ StringList RollbackJournal::Discard(NextStart& next) {
   if (!env.MoveFileTo(journal, JoinPath(folder_, kDiscardedName))) env.RemoveFile(journal);
   StringList files;
   for (const Kept& kept : kept_) files.push_back(kept.backup);
-  for (const Kept& file : beside_) handed.push_back(file.backup);  // moved in at the next start
   kept_.clear();
-  beside_.clear();
   files.insert(files.end(), scratch_.begin(), scratch_.end());
   scratch_.clear();
-  EmptyFolder(folder_, files, next, &handed);
+  // What HandOver planned to move in at the next start stays until then.
+  EmptyFolder(folder_, files, !beside_.empty(), next, &handed);
+  beside_.clear();
   if (!env.DirectoryExists(folder_)) folder_.clear();
   return handed;
 }
@@ -421,7 +421,7 @@ StringList RollbackJournal::RemoveLeftovers(const std::string& dest, NextStart& 
         files.push_back(JoinPath(folder, file.name));
       }
     }
-    EmptyFolder(folder, files, next, &handed);
+    EmptyFolder(folder, files, false, next, &handed);
     if (!env.DirectoryExists(folder)) CancelPendingDeletionsBelow(folder);
   }
   return handed;
@@ -429,10 +429,10 @@ StringList RollbackJournal::RemoveLeftovers(const std::string& dest, NextStart& 
 
 // Deletes files, then the mark and the folder; what will not go now is
 // handed to next and added to handed, the mark and the folder after it, so
-// that the folder keeps its mark until the restart. handed may come with
-// files of the folder that go at the next start already.
+// that the folder keeps its mark until the restart. others_wait: other
+// files of the folder are moved out at the next start.
 void RollbackJournal::EmptyFolder(const std::string& folder, const StringList& files,
-                                  NextStart& next, StringList* handed) {
+                                  bool others_wait, NextStart& next, StringList* handed) {
   Env& env = Env::Default();
   for (const std::string& path : files) {
     // A read-only file keeps its mark when moved aside, and the mark keeps
@@ -441,7 +441,7 @@ void RollbackJournal::EmptyFolder(const std::string& folder, const StringList& f
     if (env.FileExists(path) && next.Delete(path)) handed->push_back(path);
   }
   const std::string mark = JoinPath(folder, kDiscardedName);
-  if (handed->empty()) {
+  if (handed->empty() && !others_wait) {
     env.RemoveFile(mark);
     env.RemoveFolder(folder);
     return;

@@ -125,8 +125,8 @@ class RollbackJournal {
   static std::string Spelling(std::string path);  // every separator a '\'
 
   void KeepAside(const std::string& path);
-  static void EmptyFolder(const std::string& folder, const StringList& files, NextStart& next,
-                          StringList* handed);
+  static void EmptyFolder(const std::string& folder, const StringList& files, bool others_wait,
+                          NextStart& next, StringList* handed);
   void CloseAndRemoveJournal();
   void RemoveScratchAndFolder(bool journal_done);
 

@@ -77,14 +77,29 @@ std::vector<RM_PROCESS_INFO> HoldingProcesses(HMODULE module, const std::vector<
 
 }  // namespace
 
-bool IsHeld(const std::string& path) {
-  // Opened without any sharing: this fails while anyone else has the file
-  // or folder open, a running program's own file included.
-  ScopedHandle handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+namespace {
+
+// Whether opening path so fails because someone else has it.
+bool OpenFailsAsShared(const std::string& path, DWORD access, DWORD sharing) {
+  ScopedHandle handle(CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (handle.valid()) return false;
   const DWORD error = GetLastError();
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
+bool IsHeld(const std::string& path) {
+  // Without any sharing, an open fails while anyone else has the file or
+  // folder open. A running program's file may have no open handle left,
+  // only its image in memory, which refuses every writer however much he
+  // shares; a read-only file refuses him too, but as access denied.
+  if (OpenFailsAsShared(path, GENERIC_READ, 0)) return true;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  return OpenFailsAsShared(path, GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 std::vector<std::string> ApplicationsHolding(const std::vector<std::string>& paths) {
