@@ -196,11 +196,19 @@ std::string WithoutWininitDeletions(const std::string& text, const std::vector<s
 
 void CancelPendingDeletions(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  const std::vector<std::string> all = WithShortForms(paths);
+  // The short forms cost a look at the disk per path: only a list that
+  // holds deletions needs them.
+  std::vector<std::string> all;
+  auto all_forms = [&]() -> const std::vector<std::string>& {
+    if (all.empty()) all = WithShortForms(paths);
+    return all;
+  };
   // Both lists are tried; the first that could not be changed is named.
-  const bool registry_done =
-      CancelInRegistry([&](const std::string& source) { return NamesOneOf(source, all); });
-  const bool wininit_done = CancelInWininit(all);
+  const bool registry_done = CancelInRegistry(
+      [&](const std::string& source) { return NamesOneOf(source, all_forms()); });
+  const bool wininit_done =
+      !Env::Default().FileExists(JoinPath(GetWindowsDir(), "wininit.ini")) ||
+      CancelInWininit(all_forms());
   if (!registry_done || !wininit_done) {
     throw Exception("Cannot cancel the deletion of " + paths.front() +
                     " planned for the next start of Windows");
