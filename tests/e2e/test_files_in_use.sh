@@ -3,7 +3,9 @@
 # quiet re-install over it succeeds (the running program is moved aside and
 # replaced at once, the held file is replaced at the next start), and after
 # the restart the new version is in place with no backup folder left. With
-# the new version running in turn, a quiet removal ends with 3010, its
+# the new version running in turn, the uninstaller's own window asks
+# Retry / Cancel about the files in use (Cancel changes nothing), and a
+# quiet removal ends with 3010, its
 # trace names the files in use, and after the restart nothing of the
 # installation is left.
 source "$(dirname "$0")/lib.sh"
@@ -61,7 +63,27 @@ tail -c 10 "$dest/app.exe" | grep -q 'version 2' || fail "the program is not the
 [ -z "$(backups)" ] || fail "backup folders left after the restart: $(backups)"
 reg_key_exists InUse || fail "the uninstall entry is gone"
 
+# The uninstaller's full run asks, once the user said Yes, about the files
+# in use; Cancel changes nothing.
 start_app
+before=$(cd "$dest" && find . | sort)
+"$WINE" "$WIZARD_DRIVER" run "$(command_line "$dest/uninstall.exe")" >"$E2E_WORK/ui.status" 2>&1 &
+ui=$!
+drv box-wait Uninstaller 60 >/dev/null || fail "no question"
+drv box-answer Uninstaller yes
+question=
+for _ in $(seq 60); do
+  question=$(drv box-wait Uninstaller 5 | tr -d '\r') || true
+  grep -q 'Retry' <<<"$question" && break
+done
+grep -q 'Retry' <<<"$question" || fail "no question about the files in use: $question"
+drv box-answer Uninstaller cancel
+for _ in $(seq 1200); do kill -0 "$ui" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$ui" 2>/dev/null && fail "the uninstaller did not end within 120 s after Cancel"
+[ "$(tr -d '\r\n' < "$E2E_WORK/ui.status")" = 1602 ] || fail "Cancel: status $(cat "$E2E_WORK/ui.status")"
+[ "$(cd "$dest" && find . | sort)" = "$before" ] || fail "Cancel changed the installation"
+reg_key_exists InUse || fail "Cancel removed the uninstall entry"
+
 in_session "$dest/uninstall.exe" /quiet '/log=C:\remove.log'
 trace=$(tr -d '\r' < "$(c_drive 'C:\remove.log')")
 [ "$SETUP_STATUS" = 3010 ] || fail "quiet removal with files in use: status $SETUP_STATUS: $trace"
