@@ -204,11 +204,10 @@ void CancelPendingDeletions(const std::vector<std::string>& paths) {
     return all;
   };
   // Both lists are tried; the first that could not be changed is named.
-  const bool registry_done = CancelInRegistry(
-      [&](const std::string& source) { return NamesOneOf(source, all_forms()); });
-  const bool wininit_done =
-      !Env::Default().FileExists(JoinPath(GetWindowsDir(), "wininit.ini")) ||
-      CancelInWininit(all_forms());
+  const bool registry_done =
+      CancelInRegistry([&](const std::string& source) { return NamesOneOf(source, all_forms()); });
+  const bool wininit_done = !Env::Default().FileExists(JoinPath(GetWindowsDir(), "wininit.ini")) ||
+                            CancelInWininit(all_forms());
   if (!registry_done || !wininit_done) {
     throw Exception("Cannot cancel the deletion of " + paths.front() +
                     " planned for the next start of Windows");

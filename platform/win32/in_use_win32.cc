@@ -40,7 +40,8 @@ ScopedModule LoadRestartManager() {
 }
 
 // The processes of one restart-manager session that holds paths.
-std::vector<RM_PROCESS_INFO> HoldingProcesses(HMODULE module, const std::vector<std::string>& paths) {
+std::vector<RM_PROCESS_INFO> HoldingProcesses(HMODULE module,
+                                              const std::vector<std::string>& paths) {
   auto start = Function<RmStartSessionFn>(module, "RmStartSession");
   auto enroll = Function<RmRegisterResourcesFn>(module, "RmRegisterResources");
   auto list = Function<RmGetListFn>(module, "RmGetList");
@@ -54,9 +55,8 @@ std::vector<RM_PROCESS_INFO> HoldingProcesses(HMODULE module, const std::vector<
   for (const std::string& path : paths) wide.push_back(ToWide(path, CP_ACP));
   for (const auto& name : wide) names.push_back(name.data());
   std::vector<RM_PROCESS_INFO> processes;
-  if (!names.empty() &&
-      enroll(session, static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0, nullptr) ==
-          ERROR_SUCCESS) {
+  if (!names.empty() && enroll(session, static_cast<UINT>(names.size()), names.data(), 0, nullptr,
+                               0, nullptr) == ERROR_SUCCESS) {
     // The list may grow between the two calls; a few tries are enough.
     for (int attempt = 0; attempt < 4; ++attempt) {
       UINT needed = 0, count = static_cast<UINT>(processes.size());
@@ -97,7 +97,8 @@ bool IsHeld(const std::string& path) {
   // shares; a read-only file refuses him too, but as access denied.
   if (OpenFailsAsShared(path, GENERIC_READ, 0)) return true;
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
   return OpenFailsAsShared(path, GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }

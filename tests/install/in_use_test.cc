@@ -105,8 +105,8 @@ TEST_F(InUseTest, HeldFilesWaitForTheNextStartAndNothingStaysForGood) {
     int status = -1;
     if (c.op == Op::kRemoval) {
       RemovalReport report;
-      ASSERT_TRUE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                                   &report));
+      ASSERT_TRUE(UninstallFromLog(
+          At("install.log"), [](const std::string&) { return true; }, &report));
       const RemovalEnd end = EndOfRemoval(report);
       status = end.status;
       lines = end.trace;
@@ -157,8 +157,8 @@ TEST_F(InUseTest, RetryLooksAgainAndCancelChangesNothing) {
     asked = files;
     return false;
   };
-  EXPECT_FALSE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                                &report, cancel));
+  EXPECT_FALSE(UninstallFromLog(
+      At("install.log"), [](const std::string&) { return true; }, &report, cancel));
   EXPECT_TRUE(report.cancelled_held);
   EXPECT_EQ(asked, StringList{At("app.exe")});
   EXPECT_EQ(Tree(dest_), before);
@@ -173,8 +173,8 @@ TEST_F(InUseTest, RetryLooksAgainAndCancelChangesNothing) {
     return true;
   };
   RemovalReport second;
-  EXPECT_TRUE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                               &second, retry));
+  EXPECT_TRUE(UninstallFromLog(
+      At("install.log"), [](const std::string&) { return true; }, &second, retry));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(EndOfRemoval(second).status, kExitSuccess);
   EXPECT_EQ(Tree(dest_), (std::set<std::string>{"uninstall.exe"}));
@@ -191,8 +191,8 @@ TEST_F(InUseTest, RemovalAfterAReinstallOverARunningProgramTakesTheBackupToo) {
   ASSERT_EQ(BackupFolders().size(), 1u) << "the running program's backup waits";
   SimulateHold(At("app.exe"), SimulatedHold::kProgram);  // the new one runs too
   RemovalReport report;
-  ASSERT_TRUE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                               &report));
+  ASSERT_TRUE(UninstallFromLog(
+      At("install.log"), [](const std::string&) { return true; }, &report));
   EXPECT_EQ(EndOfRemoval(report).status, kExitRestartNeeded);
   CarryOutNextStart();
   EXPECT_EQ(Tree(dest_), (std::set<std::string>{"uninstall.exe"}));
@@ -220,8 +220,8 @@ TEST_F(InUseTest, TheRemovalTakesAFinishedRunsBackupFolder) {
   root_->Write("dest/app/.setup-backup/1.bak", "earlier");
   SimulateHold(At(".setup-backup\\1.bak"), SimulatedHold::kProgram);
   RemovalReport report;
-  ASSERT_TRUE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                               &report));
+  ASSERT_TRUE(UninstallFromLog(
+      At("install.log"), [](const std::string&) { return true; }, &report));
   EXPECT_TRUE(Mentions(EndOfRemoval(report).trace, At(".setup-backup\\1.bak")))
       << ::testing::PrintToString(EndOfRemoval(report).trace);
   CarryOutNextStart();
@@ -257,8 +257,8 @@ TEST_F(InUseTest, AReinstallBeforeTheRestartKeepsItsFiles) {
   SimulateHold(At("app.exe"), SimulatedHold::kProgram);
   SimulateHold(At("data\\readme.txt"), SimulatedHold::kOpenFile);
   RemovalReport report;
-  ASSERT_TRUE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                               &report));
+  ASSERT_TRUE(UninstallFromLog(
+      At("install.log"), [](const std::string&) { return true; }, &report));
   ASSERT_EQ(EndOfRemoval(report).status, kExitRestartNeeded);
   EndSimulatedHolds();  // the programs end, Windows has not started anew
 
@@ -280,8 +280,8 @@ TEST_F(InUseTest, ARemovalThatCannotPlanKeepsTheInstallationRegistered) {
   ASSERT_EQ(Install(1, &lines), kExitSuccess);
   SimulateHold(At("app.exe"), SimulatedHold::kProgram);
   RemovalReport report;
-  ASSERT_TRUE(UninstallFromLog(At("install.log"), [](const std::string&) { return true; },
-                               &report, {}, refusing));
+  ASSERT_TRUE(UninstallFromLog(
+      At("install.log"), [](const std::string&) { return true; }, &report, {}, refusing));
   const RemovalEnd end = EndOfRemoval(report);
   EXPECT_EQ(end.status, kExitFailed);
   EXPECT_TRUE(Mentions(end.trace, At("app.exe"))) << ::testing::PrintToString(end.trace);
