@@ -4,6 +4,10 @@
 
 enum ExitStatus : int {
   kExitSuccess = 0,
+  // Done, but files in use wait for the next start of Windows to be
+  // deleted or replaced. /norestart does not change it: the program never
+  // restarts Windows itself, this only says a restart is due.
+  kExitRestartNeeded = 3010,
   kExitCancelled = 1602,  // the user cancelled, or answered No
   kExitFailed = 1603,     // the work failed; the message went to the box or the trace
   kExitBadUsage = 1639,   // the command line cannot be accepted

@@ -11,6 +11,10 @@ InstallResult EndOfInstallation(const Installer& installer, bool cancel_requeste
              "Everything this installation wrote was removed again."}};
   }
   if (installer.Stopped()) return {kExitCancelled, {"Cancelled."}};
+  if (installer.RestartNeeded()) {
+    return {kExitRestartNeeded,
+            {"Installed; Windows must restart to finish with the files in use."}};
+  }
   if (cancel_requested) {
     return {kExitSuccess, {"Installed: Cancel came after the installation could no longer stop."}};
   }

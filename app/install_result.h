@@ -10,7 +10,8 @@
 #include "install/installer.h"
 
 struct InstallResult {
-  int status;                      // kExitSuccess, kExitCancelled or kExitFailed
+  // kExitSuccess, kExitRestartNeeded, kExitCancelled or kExitFailed
+  int status;
   std::vector<std::string> trace;  // what the trace says about the end
 };
 

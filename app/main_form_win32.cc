@@ -13,8 +13,10 @@
 #include "app/self_delete.h"
 #include "app/silent_setup.h"
 #include "app/uninstaller.h"
+#include "install/earlier_installation.h"
 #include "platform/env.h"
 #include "platform/errors.h"
+#include "platform/in_use.h"
 #include "platform/shell.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/scoped_win.h"
@@ -244,10 +246,22 @@ void TSetupForm::FormCreate() {
   const std::string exe_path = Env::Default().ExePath();
   if (options_.mode != RunMode::kSetup) {
     trace_.Line("Removing the installation recorded in " + options_.log_path);
-    const bool removed = Uninstall(options_.log_path);
-    if (removed && options_.mode == RunMode::kUninstallByName) ScheduleSelfDelete();
-    trace_.Line(removed ? "Removed." : "Cancelled: the user answered No.");
-    Terminate(removed ? kExitSuccess : kExitCancelled);
+    RemovalReport report;
+    if (!Uninstall(options_.log_path, &report)) {
+      trace_.Line(report.cancelled_held ? "Cancelled: files in use."
+                                        : "Cancelled: the user answered No.");
+      Terminate(kExitCancelled);
+      return;
+    }
+    const RemovalEnd end = EndOfRemoval(report);
+    // An installation that stays registered keeps its uninstaller.
+    if (end.status != kExitFailed && options_.mode == RunMode::kUninstallByName) {
+      ScheduleSelfDelete();
+    }
+    for (const std::string& line : end.trace) trace_.Line(line);
+    if (end.status == kExitFailed) ShowErrorBox(end.trace.back().substr(8));
+    if (end.status == kExitRestartNeeded) ShowRestartBox(end.trace.back());
+    Terminate(end.status);
     return;
   }
   texts_ = ReadSetupIni(ExtractFilePath(exe_path));
@@ -276,7 +290,7 @@ void TSetupForm::StartUnattended() {
   StartInstall(Selected);
 }
 
-bool TSetupForm::Uninstall(const std::string& LogPath) {
+bool TSetupForm::Uninstall(const std::string& LogPath, RemovalReport* report) {
   return UninstallFromLog(
       LogPath,
       [this](const std::string& name) {
@@ -284,7 +298,30 @@ bool TSetupForm::Uninstall(const std::string& LogPath) {
         return MessageBoxA(handle_, question.c_str(), "Uninstaller", MB_YESNO | MB_APPLMODAL) ==
                IDYES;
       },
-      [this](const std::string& line) { trace_.Line(line); });
+      report,
+      [this](const StringList& applications, const StringList& files) {
+        return AskRetry(HeldFilesText(applications, files), "Uninstaller");
+      });
+}
+
+bool TSetupForm::AskRetry(const std::string& text, const char* caption) {
+  return MessageBoxA(handle_, text.c_str(), caption,
+                     MB_RETRYCANCEL | MB_ICONWARNING | MB_APPLMODAL) == IDRETRY;
+}
+
+bool TSetupForm::HeldFilesLetGo(const AppItem& Item) {
+  StringList files = ReadEarlierInstallation(Item.Info.Dest, Item.Info.PGroup).entries;
+  files.push_back(JoinPath(Item.Info.Dest, "uninstall.exe"));
+  for (;;) {
+    const StringList held = HeldAmong(files);
+    if (held.empty()) return true;
+    if (!AskRetry(HeldFilesText(ApplicationsHolding(held), held), kApplicationTitle)) return false;
+  }
+}
+
+void TSetupForm::ShowRestartBox(const std::string& text) {
+  HWND owner = IsWindowVisible(handle_) ? handle_.get() : nullptr;
+  MessageBoxA(owner, text.c_str(), kApplicationTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 // --- The wizard's handlers. ---
@@ -337,7 +374,7 @@ void TSetupForm::Button1Click() {
       StartInstall(Selected);
       break;
     case spDone:
-      Terminate(kExitSuccess);
+      Terminate(done_status_);
       break;
   }
 }
@@ -361,6 +398,13 @@ void TSetupForm::Button3Click() {
 
 void TSetupForm::StartInstall(AppItem Item) {
   Item.Info.Dest = EditText();
+  // Only the wizard asks; /passive goes on, and what stays held waits for
+  // the next start.
+  if (options_.ui == UiLevel::kFull && !HeldFilesLetGo(Item)) {
+    Terminate(kExitCancelled);
+    trace_.Line("Cancelled: files in use.");
+    return;
+  }
   Page = spInstalling;
   ApplyPage();
   InstallThread = std::make_unique<Installer>(
@@ -387,8 +431,11 @@ void TSetupForm::Timer1Timer() {
     ShowErrorBox(InstallThread->FailureMessage());
   }
   // Only a full run that nobody cancelled waits on page 4 for Finish.
-  const bool show_done = result.status == kExitSuccess && options_.ui == UiLevel::kFull &&
-                         !ending_after_installer_;
+  const bool show_done =
+      (result.status == kExitSuccess || result.status == kExitRestartNeeded) &&
+      options_.ui == UiLevel::kFull && !ending_after_installer_;
+  done_status_ = result.status;
+  if (show_done && result.status == kExitRestartNeeded) ShowRestartBox(result.trace.back());
   if (!show_done) Terminate(result.status);
   for (const std::string& line : result.trace) trace_.Line(line);
   if (!show_done) return;
@@ -415,7 +462,7 @@ void TSetupForm::FormClose() {
   }
   if (ending_after_installer_) return;
   // On page 4 the installation is complete: closing is as good as Finish.
-  if (Page == spDone) return Terminate(kExitSuccess);
+  if (Page == spDone) return Terminate(done_status_);
   Terminate(kExitCancelled);
   trace_.Line("Cancelled.");
 }

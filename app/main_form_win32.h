@@ -21,6 +21,7 @@
 #include "app/run_mode.h"
 #include "app/run_trace.h"
 #include "app/setup_texts.h"
+#include "app/uninstaller.h"
 #include "app/wizard_view.h"
 #include "config/app_list.h"
 #include "install/installer.h"
@@ -52,8 +53,10 @@ class TSetupForm {
   int ExitCode() const { return exit_code_; }
 
   // Asks the user, then removes the installation that the log names (see
-  // UninstallFromLog). True when the user answered Yes and the removal ran.
-  bool Uninstall(const std::string& LogPath);
+  // UninstallFromLog; held files bring the Retry / Cancel question, and
+  // report, when given, gets what could not go now). True when the user
+  // answered Yes and the removal ran.
+  bool Uninstall(const std::string& LogPath, RemovalReport* report = nullptr);
 
  private:
   friend LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
@@ -88,6 +91,12 @@ class TSetupForm {
   // Says why the run failed (the error box only when the user may be asked
   // to press OK) and ends the program with the status.
   void EndWithFailure(const std::string& message, int status);
+  // The question about files in use: true for Retry.
+  bool AskRetry(const std::string& text, const char* caption);
+  // Before installing over an earlier installation: while files of it are
+  // held, asks Retry / Cancel; false on Cancel.
+  bool HeldFilesLetGo(const AppItem& Item);
+  void ShowRestartBox(const std::string& text);
 
   void PaintLogo(HDC dc);
   void ShowErrorBox(const std::string& message);
@@ -141,6 +150,7 @@ class TSetupForm {
   bool ending_after_installer_ = false;
   bool terminated_ = false;
   int exit_code_ = 0;
+  int done_status_ = 0;  // what Finish ends with: success, or a restart due
   const RunOptions options_;
   RunTrace& trace_;
 };

@@ -159,5 +159,6 @@ std::string UsageText() {
          "\n"
          "A value may also follow as the next parameter: /dir \"C:\\My Apps\".\n"
          "Other words are ignored.\n"
-         "Exit status: 0 done, 1602 cancelled, 1603 failed, 1639 bad command line.";
+         "Exit status: 0 done, 3010 done and a restart of Windows finishes it\n"
+         "(files in use), 1602 cancelled, 1603 failed, 1639 bad command line.";
 }

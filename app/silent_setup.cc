@@ -54,19 +54,23 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
 int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
                        const std::function<void()>& after_removal) {
   trace.Line("Removing the installation recorded in " + options.log_path);
+  RemovalEnd end{kExitFailed, {}};
   try {
+    RemovalReport report;
     UninstallFromLog(
         options.log_path,
         [&trace](const std::string& name) {
           trace.Line("Application: " + name);
           return true;
         },
-        [&trace](const std::string& line) { trace.Line(line); });
-    if (after_removal) after_removal();
+        &report);
+    end = EndOfRemoval(report);
+    // An installation that stays registered keeps its uninstaller.
+    if (after_removal && end.status != kExitFailed) after_removal();
   } catch (const std::exception& error) {
     trace.Line("Failed: " + std::string(error.what()));
     return kExitFailed;
   }
-  trace.Line("Removed.");
-  return kExitSuccess;
+  for (const std::string& line : end.trace) trace.Line(line);
+  return end.status;
 }

@@ -32,12 +32,14 @@ size_t ChooseApplication(const StringList& names, const std::string& wanted);
 AppItem UnattendedItem(const RunOptions& options, const std::string& program_dir);
 
 // Installs UnattendedItem on an Installer thread and waits for it. Returns
-// kExitSuccess, kExitFailed (the installation failed and was undone, or the
+// kExitSuccess, kExitRestartNeeded (files in use wait for the next start),
+// kExitFailed (the installation failed and was undone, or the
 // catalogue could not be read) or kExitBadUsage (UsageError).
 int RunSilentSetup(const RunOptions& options, const std::string& program_dir, RunTrace& trace);
 
-// Removes the installation that options.log_path records, without asking;
-// then runs after_removal (the self-deletion of uninstall.exe) when given.
-// Returns kExitSuccess or kExitFailed.
+// Removes the installation that options.log_path records, without asking
+// (held files wait for the next start); then runs after_removal (the
+// self-deletion of uninstall.exe) when given and the installation is no
+// longer registered. Returns EndOfRemoval's status, or kExitFailed.
 int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
                        const std::function<void()>& after_removal);

@@ -34,7 +34,8 @@ Installer::Installer(const AppItem& item, TProgressEvent on_progress, std::strin
     : OnProgress(std::move(on_progress)),
       OnStep(std::move(on_step)),
       Item(item),
-      program_dir_(std::move(program_dir)) {
+      program_dir_(std::move(program_dir)),
+      next_(MachineNextStart()) {
   if (!OnProgress) OnProgress = [](int32_t) {};
   Start();
 }
@@ -156,9 +157,31 @@ void Installer::Install() {
     return;
   }
   Step(InstallStep::kStopFlagRead);
+  // Planned before the entry: a failure after it deletes the files that
+  // were to be moved in, so the plans come to nothing.
+  for (const std::string& path : journal_->HandOver(next_)) {
+    AddNotice("In use, replaced at the next start of Windows: " + path);
+    restart_needed_ = true;
+  }
   RegisterUninstaller(dest);
-  journal_->Discard();
+  // Deletions cannot be taken back: they are planned once nothing can fail.
+  DeleteHeldAtNextStart(lacking_held_);
+  for (const std::string& path : journal_->Discard(next_)) {
+    AddNotice("In use, deleted at the next start of Windows: " + path);
+  }
   FinishUpgrade(dest);
+}
+
+void Installer::DeleteHeldAtNextStart(const StringList& paths) {
+  for (const std::string& path : paths) {
+    if (next_.Delete(path)) {
+      AddNotice("In use, deleted at the next start of Windows: " + path);
+      restart_needed_ = true;
+      going_.push_back(path);
+    } else {
+      AddNotice("In use, and its deletion could not be planned, so it stays: " + path);
+    }
+  }
 }
 
 void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
@@ -177,8 +200,9 @@ void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const String
   for (const std::string& path : FilesTheNewVersionLacks(earlier, ours)) {
     if (!backups.empty() && IsPathInside(env.FullPath(path), backups)) continue;
     // Moved aside and nothing written in its place: gone unless the run
-    // is undone.
-    journal_->KeepBeforeWrite(path);
+    // is undone. One that a running program holds stays until the next
+    // start.
+    if (journal_->KeepBeforeWrite(path) != path) lacking_held_.push_back(path);
     removed_.push_back(path);
   }
 }
@@ -186,6 +210,26 @@ void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const String
 void Installer::FinishUpgrade(const std::string& dest) {
   if (removed_.empty()) return;
   RemoveFoldersLeftEmpty(removed_, dest, Item.Info.PGroup);
+  // What a held file or folder keeps: each top folder of the removed files
+  // below dest.
+  Env& env = Env::Default();
+  const std::string full_dest = WithoutTrailingSeparators(env.FullPath(dest));
+  StringList tops;
+  for (const std::string& path : removed_) {
+    const std::string full = env.FullPath(path);
+    if (!IsPathInside(full, full_dest)) continue;
+    const std::string relative = full.substr(full_dest.size() + 1);
+    const size_t cut = relative.find_first_of("\\/");
+    if (cut == std::string::npos) continue;
+    const std::string top = JoinPath(full_dest, relative.substr(0, cut));
+    if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
+  }
+  for (const std::string& top : tops) {
+    for (const std::string& dir : RemoveFoldersAtNextStart(top, going_, next_)) {
+      AddNotice("In use, deleted at the next start of Windows: " + dir);
+      restart_needed_ = true;
+    }
+  }
   AddNotice("Upgraded the earlier installation of " + Item.Info.PGroup + ": removed " +
             std::to_string(removed_.size()) +
             " of its files and shortcuts that this version no longer has.");
@@ -202,6 +246,9 @@ void Installer::RecoverAbandonedRuns(const std::string& dest) {
   }
   RollbackJournal::RecoverAbandoned(dest, roots, Item.Info.PGroup,
                                     [this](const std::string& line) { AddNotice(line); });
+  for (const std::string& path : RollbackJournal::RemoveLeftovers(dest, next_)) {
+    AddNotice("In use, deleted at the next start of Windows: " + path);
+  }
 }
 
 void Installer::InstallFiles(const std::string& dest, const StringList& names, Stream& stream) {
@@ -209,9 +256,10 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   for (int32_t i = 0; i < n; ++i) {
     std::string target = JoinPath(dest, names[i]);
     MakeFolders(ExtractFilePath(target), &made_dirs_);
-    journal_->KeepBeforeWrite(target);
-    WriteFile(target, stream);
+    // A file a running program holds is written beside it.
+    WriteFile(journal_->KeepBeforeWrite(target), stream);
     LogAdd(target);
+    logged_.push_back(target);
     OnProgress(FileProgress(i, n));
     if (Terminated()) return;
   }
@@ -238,6 +286,7 @@ void Installer::CreateShortcuts(const std::string& dest) {
     CreateShortcut(target, link, "");
     written_.push_back(link);
     LogAdd(link);
+    logged_.push_back(link);
   }
   Step(InstallStep::kShortcutsCreated);
 }
@@ -262,7 +311,13 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   // uninstall.exe and the folder to be deleted at the next start; that
   // would take the new uninstall.exe with it. Done last, so that an
   // installation failing before it leaves the earlier plans as they were.
-  CancelPendingDeletions({uninstaller_path_, WithoutTrailingSeparators(dest)});
+  // A removal that met held files left them to be deleted at the next
+  // start too; this installation's files stand there now.
+  StringList paths = logged_;
+  paths.push_back(uninstaller_path_);
+  paths.push_back(JoinPath(dest, "install.log"));
+  paths.push_back(WithoutTrailingSeparators(dest));
+  CancelPendingDeletions(paths);
 }
 
 // A truncated uninstall.exe could never remove the application, so the copy

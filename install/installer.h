@@ -42,6 +42,17 @@
 // folder are touched. An earlier log that cannot be read or names another
 // group is left alone, and a notice says so (Notices).
 //
+// Files that running programs hold: one that can be moved aside (a running
+// program's file) is replaced at once and its backup deleted at the next
+// start of Windows; one that cannot is written beside it in the backup
+// folder and moved in at the next start, and an earlier version's file or
+// folder that stays held is deleted then (RestartNeeded, and a notice per
+// path). Nothing is planned before the run can no longer fail, so a
+// failure puts everything back as before. Deletions that an earlier
+// removal planned for the paths this run writes are cancelled with those
+// of uninstall.exe, and a backup folder an earlier successful run left is
+// removed first (RollbackJournal::RemoveLeftovers).
+//
 // A failure does not end the thread silently: the installer keeps the
 // message, finishes the log, deletes every file and shortcut it wrote (also
 // one written only in part), the log and the uninstaller copy, puts back
@@ -58,6 +69,7 @@
 #include <vector>
 
 #include "config/app_list.h"
+#include "install/next_start.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
@@ -100,6 +112,10 @@ class Installer : public Thread {
   // back. False when it came after the flag's last reading: the
   // application is then installed.
   bool Stopped() const { return stopped_; }
+  // Whether files of the installation wait for the next start of Windows
+  // to be replaced or deleted, as running programs held them (the notices
+  // name each). Valid once 100 has been reported.
+  bool RestartNeeded() const { return restart_needed_; }
 
   // The progress reported after file i (0-based) of n.
   static int32_t FileProgress(int32_t i, int32_t n);
@@ -121,6 +137,7 @@ class Installer : public Thread {
   // says what the upgrade removed.
   void FinishUpgrade(const std::string& dest);
   void AddNotice(const std::string& notice);
+  void DeleteHeldAtNextStart(const StringList& paths);
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
   void WriteFile(const std::string& target, Stream& stream);
   void CreateShortcuts(const std::string& dest);
@@ -158,6 +175,13 @@ class Installer : public Thread {
   std::vector<std::string> made_group_dirs_;  // for the shortcuts, outermost first
   std::atomic<bool> stopped_{false};
   std::vector<std::string> removed_;     // the earlier version's, moved aside
+  StringList lacking_held_;  // of removed_, those held and so not moved aside
+  StringList logged_;        // the files and shortcuts the log lists
+  StringList going_;         // deleted at the next start
+  // A per-machine installation hands held files over through the
+  // machine's pending renames; another scope would choose its own here.
+  NextStart& next_;
+  std::atomic<bool> restart_needed_{false};
   std::string uninstaller_path_;         // set once the copy is in place
   bool entry_backed_up_ = false;
   UninstallEntryBackup entry_backup_;

@@ -1,6 +1,7 @@
 #include "install/pending_deletions.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -8,6 +9,7 @@
 #include "platform/names.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "sys/path_safety.h"
 #include "sys/path_utils.h"
 
 namespace {
@@ -74,7 +76,10 @@ bool OpenSessionManager(Registry& registry) {
   return true;
 }
 
-bool CancelInRegistry(const std::vector<std::string>& paths) {
+// Whether a deletion's source, as the list writes it, is one to cancel.
+using DeletionFilter = std::function<bool(const std::string& source)>;
+
+bool CancelInRegistry(const DeletionFilter& cancelled) {
   RegistryValue value;
   {
     // Read first: writing the key needs rights that a look does not.
@@ -85,7 +90,15 @@ bool CancelInRegistry(const std::vector<std::string>& paths) {
     }
   }
   const std::vector<std::string> before = SplitMultiString(value.data);
-  const std::vector<std::string> after = WithoutPendingDeletions(before, paths);
+  std::vector<std::string> after = before;
+  if (before.size() % 2 == 0) {
+    after.clear();
+    for (size_t i = 0; i < before.size(); i += 2) {
+      if (before[i + 1].empty() && cancelled(before[i])) continue;
+      after.push_back(before[i]);
+      after.push_back(before[i + 1]);
+    }
+  }
   if (after == before) return true;
   Registry writer(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
   if (!OpenSessionManager(writer)) return false;
@@ -148,6 +161,19 @@ std::vector<std::string> WithoutPendingDeletions(const std::vector<std::string>&
   return kept;
 }
 
+void CancelPendingDeletionsBelow(const std::string& folder) {
+  const std::string full = Env::Default().FullPath(folder);
+  const bool done = CancelInRegistry([&](std::string source) {
+    if (source.compare(0, 4, kNtPrefix) == 0) source.erase(0, 4);
+    return IsPathInside(source, full) ||
+           WithoutTrailingSeparators(PathKey(source)) == WithoutTrailingSeparators(PathKey(full));
+  });
+  if (!done) {
+    throw Exception("Cannot cancel the deletion of " + folder +
+                    " planned for the next start of Windows");
+  }
+}
+
 std::string WithoutWininitDeletions(const std::string& text, const std::vector<std::string>& paths) {
   std::string out;
   bool in_rename = false;
@@ -170,10 +196,18 @@ std::string WithoutWininitDeletions(const std::string& text, const std::vector<s
 
 void CancelPendingDeletions(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  const std::vector<std::string> all = WithShortForms(paths);
+  // The short forms cost a look at the disk per path: only a list that
+  // holds deletions needs them.
+  std::vector<std::string> all;
+  auto all_forms = [&]() -> const std::vector<std::string>& {
+    if (all.empty()) all = WithShortForms(paths);
+    return all;
+  };
   // Both lists are tried; the first that could not be changed is named.
-  const bool registry_done = CancelInRegistry(all);
-  const bool wininit_done = CancelInWininit(all);
+  const bool registry_done =
+      CancelInRegistry([&](const std::string& source) { return NamesOneOf(source, all_forms()); });
+  const bool wininit_done = !Env::Default().FileExists(JoinPath(GetWindowsDir(), "wininit.ini")) ||
+                            CancelInWininit(all_forms());
   if (!registry_done || !wininit_done) {
     throw Exception("Cannot cancel the deletion of " + paths.front() +
                     " planned for the next start of Windows");

@@ -40,3 +40,9 @@ std::string WithoutWininitDeletions(const std::string& text, const std::vector<s
 // next start of Windows" when a list that names one of them cannot be
 // rewritten.
 void CancelPendingDeletions(const std::vector<std::string>& paths);
+
+// Takes every deletion of folder, or of a path inside it, off the system's
+// list (the registry value above): a backup folder removed now, whose
+// deletions planned earlier would otherwise take what a later run keeps
+// under the same names. Raises Exception as CancelPendingDeletions does.
+void CancelPendingDeletionsBelow(const std::string& folder);

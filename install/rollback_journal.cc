@@ -4,9 +4,11 @@
 #include <exception>
 #include <set>
 
+#include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
+#include "platform/in_use.h"
 #include "platform/names.h"
 #include "sys/link_check.h"
 #include "sys/path_safety.h"
@@ -16,6 +18,9 @@ namespace {
 
 const char kFolderName[] = ".setup-backup";
 const char kJournalName[] = "journal";  // backups are numbered, so never this
+// What the journal becomes when a run succeeded: the folder's files are
+// then only leftovers.
+const char kDiscardedName[] = "discarded";
 
 std::string FirstFolder(const std::string& name) {
   return PathKey(name.substr(0, name.find_first_of("\\/")));
@@ -304,8 +309,15 @@ std::string RollbackJournal::FreeNameInFolder(const std::string& name) {
   }
 }
 
-void RollbackJournal::KeepBeforeWrite(const std::string& path) {
-  if (Named(path)) return;
+std::string RollbackJournal::KeepBeforeWrite(const std::string& path) {
+  if (!Named(path)) KeepAside(path);
+  for (const Kept& held : beside_) {
+    if (PathKey(held.path) == PathKey(path)) return held.backup;
+  }
+  return path;
+}
+
+void RollbackJournal::KeepAside(const std::string& path) {
   Env& env = Env::Default();
   MarkNamed(path);
   if (!env.FileExists(path)) {
@@ -333,11 +345,30 @@ void RollbackJournal::KeepBeforeWrite(const std::string& path) {
   }
   file_->Flush();
   for (const Kept& move : moves) {
-    if (!env.MoveFileTo(move.path, move.backup)) {
+    if (env.MoveFileTo(move.path, move.backup)) {
+      kept_.push_back(move);
+    } else if (env.FileExists(move.path) && IsHeld(move.path)) {
+      // Its record names a backup that never comes to be, which a replay
+      // passes over; the new file waits beside it for the next start.
+      beside_.push_back({move.path, FreeNameInFolder(".new")});
+    } else {
       throw Exception("Cannot move " + move.path + " aside to " + move.backup);
     }
-    kept_.push_back(move);
   }
+}
+
+StringList RollbackJournal::HandOver(NextStart& next) {
+  StringList held;
+  for (const Kept& file : beside_) {
+    // Nothing written beside a held file that this run only removes.
+    if (!Env::Default().FileExists(file.backup)) continue;
+    if (!next.Replace(file.backup, file.path)) {
+      throw Exception("Cannot plan the replacement of " + file.path +
+                      ", which a running program holds, for the next start of Windows");
+    }
+    held.push_back(file.path);
+  }
+  return held;
 }
 
 bool RollbackJournal::Named(const std::string& path) const {
@@ -393,24 +424,81 @@ void RollbackJournal::Restore() {
     }
   }
   kept_.clear();
+  for (const Kept& file : beside_) env.RemoveFile(file.backup);
+  beside_.clear();
   // With a backup left over, the journal stays beside it, so that the next
   // installation tries again.
   RemoveScratchAndFolder(first_failure.empty());
   if (!first_failure.empty()) throw Exception(first_failure);
 }
 
-void RollbackJournal::Discard() {
+StringList RollbackJournal::Discard(NextStart& next) {
   Env& env = Env::Default();
-  CloseAndRemoveJournal();
-  for (const Kept& kept : kept_) {
-    // A read-only file keeps its mark when moved aside, and the mark
-    // keeps the system from deleting it.
-    if (!env.RemoveFile(kept.backup) && env.SetReadOnly(kept.backup, false)) {
-      env.RemoveFile(kept.backup);
-    }
-  }
+  file_.reset();
+  StringList handed;
+  if (folder_.empty()) return handed;
+  const std::string journal = JoinPath(folder_, kJournalName);
+  if (!env.MoveFileTo(journal, JoinPath(folder_, kDiscardedName))) env.RemoveFile(journal);
+  StringList files;
+  for (const Kept& kept : kept_) files.push_back(kept.backup);
   kept_.clear();
-  RemoveScratchAndFolder(true);
+  files.insert(files.end(), scratch_.begin(), scratch_.end());
+  scratch_.clear();
+  // What HandOver planned to move in at the next start stays until then.
+  EmptyFolder(folder_, files, !beside_.empty(), next, &handed);
+  beside_.clear();
+  if (!env.DirectoryExists(folder_)) folder_.clear();
+  return handed;
+}
+
+StringList RollbackJournal::RemoveLeftovers(const std::string& dest, NextStart& next) {
+  Env& env = Env::Default();
+  StringList handed;
+  std::vector<DirEntry> entries;
+  if (dest.empty() || !env.ListDirectory(dest, &entries)) return handed;
+  for (const DirEntry& entry : entries) {
+    if (!entry.is_directory || entry.is_link || !IsBackupFolderName(entry.name)) continue;
+    const std::string folder = JoinPath(dest, entry.name);
+    if (env.FileExists(JoinPath(folder, kJournalName)) ||
+        !env.FileExists(JoinPath(folder, kDiscardedName))) {
+      continue;
+    }
+    std::vector<DirEntry> inside;
+    env.ListDirectory(folder, &inside);
+    StringList files;
+    for (const DirEntry& file : inside) {
+      if (!file.is_directory && file.name != kDiscardedName) {
+        files.push_back(JoinPath(folder, file.name));
+      }
+    }
+    EmptyFolder(folder, files, false, next, &handed);
+    if (!env.DirectoryExists(folder)) CancelPendingDeletionsBelow(folder);
+  }
+  return handed;
+}
+
+// Deletes files, then the mark and the folder; what will not go now is
+// handed to next and added to handed, the mark and the folder after it, so
+// that the folder keeps its mark until the restart. others_wait: other
+// files of the folder are moved out at the next start.
+void RollbackJournal::EmptyFolder(const std::string& folder, const StringList& files,
+                                  bool others_wait, NextStart& next, StringList* handed) {
+  Env& env = Env::Default();
+  for (const std::string& path : files) {
+    // A read-only file keeps its mark when moved aside, and the mark keeps
+    // the system from deleting it.
+    if (!env.RemoveFile(path) && env.SetReadOnly(path, false)) env.RemoveFile(path);
+    if (env.FileExists(path) && next.Delete(path)) handed->push_back(path);
+  }
+  const std::string mark = JoinPath(folder, kDiscardedName);
+  if (handed->empty() && !others_wait) {
+    env.RemoveFile(mark);
+    env.RemoveFolder(folder);
+    return;
+  }
+  for (const std::string& path : {mark, folder}) {
+    if (next.Delete(path)) handed->push_back(path);
+  }
 }
 
 void RollbackJournal::CloseAndRemoveJournal() {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "install/journal_file.h"
+#include "install/next_start.h"
 #include "sys/string_list.h"
 
 class RollbackJournal {
@@ -60,9 +61,21 @@ class RollbackJournal {
   // over a later installation. When a backup or the entry cannot go back,
   // its folder and journal stay as they are for the next run, and
   // Exception names the first such file as Restore does, or the registry's
-  // error. Folders without a journal are left alone.
+  // error. Folders without a journal are left alone, but for those
+  // RemoveLeftovers removes.
   static void RecoverAbandoned(const std::string& dest, const StringList& roots,
                                const std::string& group, const Tell& tell);
+
+  // Removes the backup folders of dest (named as this class names them, no
+  // link) that a successful run left behind: Discard marks such a folder
+  // before it empties it, so a folder that a kill or a held file kept from
+  // going is told apart from one whose journal was set aside or whose
+  // backups a replay kept. Every file in it is deleted, then the folder;
+  // what a running program holds, and the folder and mark after it, are
+  // handed to next. Pending deletions of the paths of a folder gone now are
+  // cancelled, so that they cannot take a later run's backups. Returns what
+  // was handed over.
+  static StringList RemoveLeftovers(const std::string& dest, NextStart& next);
 
   // To be called before the installation writes or replaces path. The first
   // time a path is named and a file stands there, the file is moved aside,
@@ -75,7 +88,19 @@ class RollbackJournal {
   // two apart (a case-sensitive folder), where each is kept. Raises
   // Exception "Cannot move <path> aside to <backup>" when a move fails, or
   // the journal file's own errors when it cannot be written or flushed.
-  void KeepBeforeWrite(const std::string& path);
+  //
+  // Returns where the new file goes: path, or, when a running program
+  // holds the file at path so that it cannot be moved aside, a free path
+  // in the backup folder, whose file HandOver puts in place at the next
+  // start (the file at path stays as it is until then).
+  std::string KeepBeforeWrite(const std::string& path);
+
+  // After success, before Discard: asks next to move each file written
+  // beside a held one onto it. Raises Exception "Cannot plan the
+  // replacement of <path>, which a running program holds, for the next
+  // start of Windows" when a request is refused. Returns the held paths
+  // (not those this run only removes, with nothing written beside).
+  StringList HandOver(NextStart& next);
 
   // To be called before the uninstall entry of group is written, with its
   // values as they are (BackUpUninstallEntry): they go to the journal file
@@ -97,10 +122,12 @@ class RollbackJournal {
   void Restore();
 
   // After success: deletes the journal first (so that nothing is put back
-  // over the new installation), then the backups, read-only ones too, and
-  // the folder. Never raises; a backup that cannot be deleted stays in the
-  // hidden folder.
-  void Discard();
+  // over the new installation; it becomes the mark RemoveLeftovers looks
+  // for), then the backups, read-only ones too, and the folder. Never
+  // raises; a backup that cannot be deleted (a running program's file,
+  // moved aside) is handed to next, and so are the mark and the folder
+  // after it. Returns what was handed over.
+  StringList Discard(NextStart& next);
 
   // The backup folder; "" until something needed it.
   const std::string& folder() const { return folder_; }
@@ -115,6 +142,9 @@ class RollbackJournal {
   void MarkNamed(const std::string& path);
   static std::string Spelling(std::string path);  // every separator a '\'
 
+  void KeepAside(const std::string& path);
+  static void EmptyFolder(const std::string& folder, const StringList& files, bool others_wait,
+                          NextStart& next, StringList* handed);
   void CloseAndRemoveJournal();
   void RemoveScratchAndFolder(bool journal_done);
 
@@ -135,6 +165,7 @@ class RollbackJournal {
   std::set<std::string> spellings_;  // and their spellings
   std::vector<Kept> kept_;
   std::vector<std::string> scratch_;
+  std::vector<Kept> beside_;  // path: the held file; backup: the new one
   std::unique_ptr<JournalFileWriter> file_;
   // Paths created before the journal file existed, written to it when it
   // is made: until something is moved aside, a kill loses nothing.

@@ -12,9 +12,18 @@
 
 #include "platform/env.h"
 #include "platform/names.h"
+#include "platform/posix/in_use_posix.h"
 #include "platform/posix/native_path.h"
 
 namespace {
+
+// What Windows refuses for a path that a running program holds (simulated
+// for the tests, see in_use_posix.h).
+bool HeldAgainst(const std::string& path, bool program_may) {
+  SimulatedHold hold;
+  if (!SimulatedHoldOf(path, &hold)) return false;
+  return !(program_may && hold == SimulatedHold::kProgram);
+}
 
 class PosixFile : public RawFile {
  public:
@@ -71,6 +80,8 @@ class PosixEnv : public Env {
  public:
   std::unique_ptr<RawFile> OpenFile(const std::string& path, FileMode mode) override {
     if (path.empty()) return nullptr;
+    const bool reads = mode == FileMode::kOpenRead || mode == FileMode::kOpenReadShared;
+    if (!reads && HeldAgainst(path, false)) return nullptr;
     int flags = O_CLOEXEC;
     switch (mode) {
       case FileMode::kOpenRead:
@@ -110,6 +121,7 @@ class PosixEnv : public Env {
   }
 
   bool RemoveFile(const std::string& path) override {
+    if (HeldAgainst(path, false)) return false;
     std::string native = NativePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -119,6 +131,7 @@ class PosixEnv : public Env {
   }
 
   bool RemoveFolder(const std::string& path) override {
+    if (HeldAgainst(path, false)) return false;
     return ::rmdir(NativePath(path).c_str()) == 0;
   }
 
@@ -167,7 +180,12 @@ class PosixEnv : public Env {
     std::string source = NativePath(from), target = NativePath(to);
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) return false;
-    if (::rename(source.c_str(), target.c_str()) == 0) return true;
+    // A running program's file may be renamed, and stays held.
+    if (HeldAgainst(from, true)) return false;
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+      MoveSimulatedHold(from, to);
+      return true;
+    }
     if (errno != EXDEV || !FileExists(from)) return false;
     if (!CopyFileTo(from, to)) {
       ::unlink(target.c_str());

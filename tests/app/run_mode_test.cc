@@ -220,8 +220,8 @@ TEST(ParseRunOptions, HelpWinsWherePresent) {
 TEST(UsageText, NamesEverySwitchAndStatus) {
   const std::string text = UsageText();
   for (const char* part : {"/quiet", "/passive", "/app=NAME", "/dir=PATH", "/log=FILE",
-                           "/uninstall LOG", "/norestart", "/?", "/help", "1602", "1603",
-                           "1639"}) {
+                           "/uninstall LOG", "/norestart", "/?", "/help", "3010", "1602",
+                           "1603", "1639"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

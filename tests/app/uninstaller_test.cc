@@ -241,11 +241,11 @@ TEST_F(UninstallTest, NothingIsRemovedThroughALink) {
     std::filesystem::create_directories(dir.path() + "programs/Other/Empty");
     if (!c.arrange()) GTEST_SKIP() << "the system makes no links";
     WriteLog("Sample Tools", c.entries);
-    std::vector<std::string> said;
+    RemovalReport report;
 
-    EXPECT_TRUE(UninstallFromLog(
-        dir.path() + Win("app/install.log"), [](const std::string&) { return true; },
-        [&said](const std::string& line) { said.push_back(line); }));
+    EXPECT_TRUE(UninstallFromLog(dir.path() + Win("app/install.log"),
+                                 [](const std::string&) { return true; }, &report));
+    const StringList& said = report.passed_over;
 
     EXPECT_FALSE(dir.Exists("app/readme.txt"));
     for (const char* kept : {"elsewhere/victim.txt", "elsewhere/sub/victim.txt", "elsewhere/empty",

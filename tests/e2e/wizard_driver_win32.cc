@@ -9,7 +9,7 @@
 //   select INDEX                 choose an entry of the application list
 //   settext NAME TEXT            replace the text of a control (Edit1)
 //   box-wait CAPTION [seconds]   wait for a message box; print its text
-//   box-answer CAPTION yes|no|ok press a button of that message box
+//   box-answer CAPTION yes|no|ok|retry|cancel  press a button of that message box
 //   shot FILE.bmp [NAME]         save the wizard window, frame included; with
 //                                NAME, as soon as that control is shown
 //   run COMMAND_LINE [seconds]   start a program, wait for it and print its
@@ -137,7 +137,14 @@ std::string BoxText(HWND box) {
 int BoxAnswer(const char* caption, const char* answer) {
   HWND box = WaitWindow("#32770", caption, 10);
   if (!box) return Failure(1, std::string("no message box \"") + caption + "\" within 10 s");
-  int id = std::strcmp(answer, "yes") == 0 ? IDYES : std::strcmp(answer, "no") == 0 ? IDNO : IDOK;
+  const struct {
+    const char* name;
+    int id;
+  } buttons[] = {{"yes", IDYES}, {"no", IDNO}, {"retry", IDRETRY}, {"cancel", IDCANCEL}};
+  int id = IDOK;
+  for (const auto& button : buttons) {
+    if (std::strcmp(answer, button.name) == 0) id = button.id;
+  }
   HWND button = GetDlgItem(box, id);
   if (!button) return Failure(1, std::string("the message box has no button ") + answer);
   PostMessageA(button, BM_CLICK, 0, 0);
