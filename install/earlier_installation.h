@@ -9,7 +9,9 @@
 // alone: the new installation goes on as a plain one, and the notice says
 // why. Of a log that counts, only the entries inside the destination or the
 // group's folder (InstallPlaces, as for the uninstaller) are kept; the
-// others are passed over.
+// others are passed over. So is an entry with a name Windows cannot hold
+// (a device such as "nul", a '?'), which no upgrade could move aside; the
+// notice names the first such entry and counts the rest.
 #pragma once
 
 #include <string>
@@ -18,7 +20,7 @@
 
 struct EarlierInstallation {
   StringList entries;  // the files and shortcuts it may touch, as logged
-  std::string notice;  // why a log standing there was left alone, or ""
+  std::string notice;  // why a log or some of its entries were left alone, or ""
 };
 
 // Reads JoinPath(dest, "install.log"). No log there (or an empty dest):

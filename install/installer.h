@@ -110,6 +110,12 @@ class Installer : public Thread {
  private:
   void RefuseUnsafeNames() const;
   void Install();
+  // A path of the archive's files that the system's calls cannot take.
+  void RefuseTooLongPaths(const std::string& dest, const StringList& names) const;
+  // Files that the disk of dest cannot hold (archives that state their
+  // decoded size: decoded_size, or -1).
+  void RefuseWhatDoesNotFit(const std::string& dest, const StringList& names,
+                            int64_t decoded_size) const;
   // First of all: puts back what an earlier run into dest, whose process
   // was killed, replaced, and deletes what it created.
   void RecoverAbandonedRuns(const std::string& dest);
