@@ -111,6 +111,32 @@ TEST(MkpkgNames, LinksAreRefusedUnlessFollowed) {
   EXPECT_EQ(folder.err, "mkpkg: Cannot pack \"d\": the folder is a link\n");
 }
 
+// medium packs its applications' folders as pack does, and takes the same
+// switch.
+TEST(MkpkgNames, MediumRefusesLinksUnlessFollowed) {
+  TestDir dir;
+  dir.Write("d/setup.exe", "MZ program");
+  dir.Write("d/src/a.txt", "a");
+  const std::string secret = dir.Write("outside/secret.txt", "secret");
+  ASSERT_EQ(::symlink(secret.c_str(), (dir.path() + "d/src/b.txt").c_str()), 0);
+  const std::string description = dir.Write(
+      "d/media.txt",
+      "[setup]\nprogram = setup.exe\nnext = Next\ncancel = Cancel\nfinish = Finish\n"
+      "choose = Choose:\ninstalling = Installing %\ncomplete = Done.\nshortcuts = Group %\n"
+      "folder = Folder...\n[app tools]\nfiles = src\ndest = C:\\Tools\ngroup = Tools\n");
+
+  MkpkgResult refused = Mkpkg({"medium", description, dir.path() + "out"});
+  EXPECT_EQ(refused.status, kExitFailure);
+  EXPECT_NE(refused.err.find("Cannot pack \"b.txt\": it is a link"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(dir.Exists("out"));
+
+  MkpkgResult followed = Mkpkg({"medium", "--follow-links", description, dir.path() + "out"});
+  ASSERT_EQ(followed.status, kExitOk) << followed.err;
+  ASSERT_EQ(Mkpkg({"extract", dir.path() + "out/tools.pkg", dir.path() + "x"}).status, kExitOk);
+  EXPECT_EQ(dir.Read("x/b.txt"), "secret");
+}
+
 // A file that grows or shrinks while it is read fails the packing and is
 // named, with both codings: the size written before its body would be
 // wrong, and a grown file would be cut short without a word.
