@@ -108,8 +108,9 @@ std::string NameClashReason(const StringList& names) {
   std::iota(order.begin(), order.end(), 0u);
   // Sorted as Windows tells files apart, one file's names stand together,
   // and a file stands right before the names below a folder of its name.
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return CompareAsWindowsNames(names[a], names[b]) < 0;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int by_name = CompareAsWindowsNames(names[a], names[b]);
+    return by_name < 0 || (by_name == 0 && a < b);
   });
   for (size_t k = 1; k < order.size(); ++k) {
     const std::string& first = names[order[k - 1]];
