@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "stream/stream_rle.h"
 #include "sys/path_safety.h"
+#include "sys/string_utils.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ Contents ReferenceContents(const std::string& decoded) {
               std::to_string(kMaxArchiveFiles) + " are allowed";
     return c;
   }
+  int64_t total = 0;
   for (int32_t i = 0; i < count; ++i) {
     int32_t length;
     std::string name;
@@ -78,13 +80,25 @@ Contents ReferenceContents(const std::string& decoded) {
                 std::to_string(kMaxArchiveNameLength) + " are allowed";
       return c;
     }
+    if (length > 0) total += length;
+    if (total > kMaxArchiveNameBytes) {
+      c.error = "File names too long in archive: more than " +
+                std::to_string(kMaxArchiveNameBytes) + " bytes in all";
+      return c;
+    }
     if (!p.Bytes(length, &name)) return {c.names, {}, kShort};
     std::string reason = UnsafeRelativePathReason(name);
     if (!reason.empty()) {
-      c.error = "Unsafe file name in archive: \"" + name + "\" (" + reason + ")";
+      c.error = "Unsafe file name in archive: \"" + ShortForMessage(name) + "\" (" + reason + ")";
       return c;
     }
     c.names.push_back(name);
+  }
+  // Names that are one Windows file are refused together, once all are read.
+  const std::string clash = NameClashReason(c.names);
+  if (!clash.empty()) {
+    c.error = "Unsafe file names in archive: " + clash;
+    return c;
   }
   for (size_t i = 0; i < c.names.size(); ++i) {
     int32_t size;

@@ -7,7 +7,9 @@
 #include "install/install_places.h"
 #include "platform/env.h"
 #include "platform/names.h"
+#include "sys/path_safety.h"
 #include "sys/path_utils.h"
+#include "sys/string_utils.h"
 
 namespace {
 
@@ -45,14 +47,27 @@ EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::
     return earlier;
   }
   const InstallPlaces places(dest, group);
+  size_t unholdable = 0;
   for (const std::string& path : logged) {
-    if (!places.Holds(path)) continue;
-    const std::string link = places.LinkOnTheWay(path);
-    if (link.empty()) {
-      earlier.entries.push_back(path);
-    } else {
-      earlier.passed_over.push_back(PassedOverThroughLink(path, link));
+    if (places.Holds(path)) {
+      const std::string link = places.LinkOnTheWay(path);
+      if (link.empty()) {
+        earlier.entries.push_back(path);
+      } else {
+        earlier.passed_over.push_back(PassedOverThroughLink(path, link));
+      }
+    } else if (!UnholdablePathReason(path).empty() && unholdable++ == 0) {
+      // Such a name opens a device or no file at all: moving it aside
+      // would fail, and every later upgrade with it.
+      earlier.notice = "The earlier installation's log lists " + ShortForMessage(path) +
+                       ", which " + "Windows cannot hold as a file (" + UnholdablePathReason(path) +
+                       ")";
     }
+  }
+  if (unholdable > 0) {
+    earlier.notice += unholdable == 1 ? "; it is passed over."
+                                      : ", and " + std::to_string(unholdable - 1) +
+                                            " more such entries; they are passed over.";
   }
   return earlier;
 }

@@ -10,7 +10,9 @@
 // why. Of a log that counts, only the entries inside the destination or the
 // group's folder (InstallPlaces, as for the uninstaller) are kept; the
 // others are passed over, and so are those reached through a link or
-// junction, which the notices name.
+// junction, which the notices name. So is an entry with a name Windows
+// cannot hold (a device such as "nul", a '?'), which no upgrade could move
+// aside; the notice names the first such entry and counts the rest.
 #pragma once
 
 #include <string>
@@ -19,7 +21,7 @@
 
 struct EarlierInstallation {
   StringList entries;  // the files and shortcuts it may touch, as logged
-  std::string notice;  // why a log standing there was left alone, or ""
+  std::string notice;  // why a log or some of its entries were left alone, or ""
   StringList passed_over;  // a notice for each entry reached through a link
 };
 

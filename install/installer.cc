@@ -16,15 +16,32 @@
 #include "platform/file_stream.h"
 #include "platform/names.h"
 #include "stream/archive_coding.h"
+#include "stream/stated_size.h"
+#include "stream/zstd_decode_filter.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
+#include "sys/string_utils.h"
 
 namespace {
 
 std::string ParentFolder(const std::string& dir) {
   size_t cut = dir.find_last_of("\\/");
   return cut == std::string::npos ? std::string() : dir.substr(0, cut);
+}
+
+// Runs read, naming the archive in what its decoder finds wrong: the
+// decoder knows no file name, and damage can show only while the files
+// are written (when the medium's record stood for the archive's checks).
+template <typename Read>
+void NamingTheArchive(const std::string& path, Read read) {
+  try {
+    read();
+  } catch (const ZstdDataError& e) {
+    throw Exception("the archive " + path + " is damaged: " + e.what());
+  } catch (const ZstdWindowError& e) {
+    throw Exception("the archive " + path + ": " + e.what());
+  }
 }
 
 }  // namespace
@@ -127,12 +144,17 @@ void Installer::Install() {
   // medium's record of it (which also sees a cut or zeroed end), or else
   // by the checksum packet the archive carries.
   if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
+  // Read before the archive is opened, which shares it with no one.
+  const int64_t decoded_size = StatedDecodedSize(archive_path);
   {
     std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(archive_path);
-    StringList names;
-    ReadFileList(names, *archive);
+    StringList table;
+    NamingTheArchive(archive_path, [&] { ReadFileList(table, *archive); });
+    RefuseTooLongPaths(dest, table);
     RecoverAbandonedRuns(dest);
-    journal_ = std::make_unique<RollbackJournal>(dest, names);
+    RefuseWhatDoesNotFit(dest, table, decoded_size);
+    journal_ = std::make_unique<RollbackJournal>(dest, std::move(table));
+    const StringList& names = journal_->names();
     // Read before this run's log takes its place.
     const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
     if (!earlier.notice.empty()) AddNotice(earlier.notice);
@@ -147,7 +169,7 @@ void Installer::Install() {
     log_open_ = true;
 
     RemoveWhatThisVersionLacks(dest, names, earlier.entries);
-    InstallFiles(dest, names, *archive);
+    NamingTheArchive(archive_path, [&] { InstallFiles(dest, names, *archive); });
     log_open_ = false;
     LogFinish();
   }
@@ -182,6 +204,40 @@ void Installer::DeleteHeldAtNextStart(const StringList& paths) {
       AddNotice("In use, and its deletion could not be planned, so it stays: " + path);
     }
   }
+}
+
+void Installer::RefuseTooLongPaths(const std::string& dest, const StringList& names) const {
+  Env& env = Env::Default();
+  for (const std::string& name : names) {
+    const std::string path = JoinPath(dest, name);
+    // No code page spells a character in less than a byte.
+    if (path.size() <= static_cast<size_t>(kMaxInstallPath)) continue;
+    const size_t length = env.SystemLength(path);
+    if (length > static_cast<size_t>(kMaxInstallPath)) {
+      throw Exception("The path " + ShortForMessage(path) + " is " + std::to_string(length) +
+                      " characters long; Windows allows at most " +
+                      std::to_string(kMaxInstallPath) + ": choose a shorter destination folder");
+    }
+  }
+}
+
+void Installer::RefuseWhatDoesNotFit(const std::string& dest, const StringList& names,
+                                     int64_t decoded_size) const {
+  if (decoded_size < 0) return;
+  // The layout's bytes less the count, the names and the size fields: the
+  // bodies, every one of which becomes a file. An earlier version's files
+  // only go aside until the end, so they free nothing meanwhile.
+  int64_t needed = decoded_size - 4;
+  for (const std::string& name : names) needed -= 8 + static_cast<int64_t>(name.size());
+  if (needed <= 0) return;
+  Env& env = Env::Default();
+  std::string existing = WithoutTrailingSeparators(dest);
+  while (!existing.empty() && !env.DirectoryExists(existing)) existing = ParentFolder(existing);
+  if (existing.empty()) return;
+  const int64_t free = env.FreeSpace(existing);
+  if (free < 0 || free >= needed) return;
+  throw Exception("Not enough space on the disk of " + dest + ": the files need " +
+                  DescribeBytes(needed) + ", only " + DescribeBytes(free) + " are free");
 }
 
 void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
@@ -270,9 +326,16 @@ void Installer::WriteFile(const std::string& target, Stream& stream) {
   FileStream file(target, FileMode::kCreate);
   // From here on the file is ours, complete or not.
   written_.push_back(target);
-  ReadBody(stream, file);
-  installed_bytes_ += file.Position();
-  file.Close();
+  try {
+    ReadBody(stream, file);
+    installed_bytes_ += file.Position();
+    file.Close();
+  } catch (const EWriteError& e) {
+    // Most often the disk is full: say which file and how full it is.
+    const int64_t free = Env::Default().FreeSpace(ExtractFilePath(target));
+    throw EWriteError(std::string(e.what()) + " writing " + target +
+                      (free < 0 ? "" : " (" + DescribeBytes(free) + " free on its disk)"));
+  }
 }
 
 void Installer::CreateShortcuts(const std::string& dest) {

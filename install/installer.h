@@ -30,6 +30,12 @@
 // checked: the group names a registry key below the Uninstall key and a
 // folder below the Programs folder, a shortcut name a file below that
 // folder, so none may be empty, absolute, hold a drive, a ':' or a "..".
+// So are the archive's names (ReadFileList), every path they make below the
+// destination against the system's limit (kMaxInstallPath characters), and,
+// for an archive that states its decoded size, the free space on the
+// destination's disk against what its files need. Damage the decoder finds
+// later, while files are written, is reported naming the archive, and a
+// write that fails names its file and the space left on its disk.
 //
 // Installing over an earlier installation of the same application (an
 // install.log in the destination that names the same program group) is an
@@ -126,6 +132,12 @@ class Installer : public Thread {
  private:
   void RefuseUnsafeNames() const;
   void Install();
+  // A path of the archive's files that the system's calls cannot take.
+  void RefuseTooLongPaths(const std::string& dest, const StringList& names) const;
+  // Files that the disk of dest cannot hold (archives that state their
+  // decoded size: decoded_size, or -1).
+  void RefuseWhatDoesNotFit(const std::string& dest, const StringList& names,
+                            int64_t decoded_size) const;
   // First of all: puts back what an earlier run into dest, whose process
   // was killed, replaced (the uninstall entry too), and deletes what it
   // created; the notices say what was done.

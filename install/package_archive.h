@@ -16,20 +16,37 @@
 // anything is written and before a stop request is looked at, so a forged
 // count is refused at once rather than read name by name.
 constexpr int32_t kMaxArchiveFiles = 1000000;
-// The longest path Windows has at all; a longer name could never be made.
-constexpr int32_t kMaxArchiveNameLength = 32767;
+// The longest path the installer can make, in characters (UTF-16 units):
+// MAX_PATH (260) less its terminating NUL. It opens and creates files
+// through the system's ANSI calls, without the "\\?\" prefix and without
+// declaring itself long-path aware, and those calls take no longer path.
+constexpr int32_t kMaxInstallPath = 259;
+// The longest name of an installable file: the shortest destination, "C:\",
+// leaves 256 characters, and no ANSI code page (UTF-8 included) spells a
+// character in more than 3 bytes. A longer name can never be installed.
+constexpr int32_t kMaxArchiveNameLength = 3 * (kMaxInstallPath - 3);
+// The bytes of all names together: a hundred times those of a large real
+// package, and still little to hold in memory.
+constexpr int64_t kMaxArchiveNameBytes = int64_t{32} << 20;
 
 // Reads the file count and the name table, appending the names to list in
 // table order (duplicates kept) and leaving stream at the first body's size.
 // Every name is checked as it is read, so a hostile archive is refused
 // before any file is written: a name that is empty, absolute, has a drive,
-// a ':' or an empty component, or climbs out with "..", raises Exception
+// a ':' or an empty component, climbs out with "..", or that Windows
+// cannot hold (UnsafeRelativePathReason) raises Exception
 //   Unsafe file name in archive: "<name>" (<reason>)
 // '/' counts as a separator like '\'. Safe names are appended unchanged.
+// Then the names are checked together (NameClashReason: two names of one
+// Windows file, a file where another needs a folder):
+//   Unsafe file names in archive: <reason>
 // A count above kMaxArchiveFiles raises Exception
 //   Too many files in archive: <count>, at most <limit> are allowed
-// and a name longer than kMaxArchiveNameLength, before its bytes are read,
+// and a name longer than kMaxArchiveNameLength, or one that takes the
+// names' bytes above kMaxArchiveNameBytes, before its bytes are read,
 //   File name too long in archive: <length> bytes, at most <limit> are allowed
+//   File names too long in archive: more than <limit> bytes in all
+// Names in messages are cut to a short line (ShortForMessage).
 void ReadFileList(StringList& list, Stream& stream);
 
 // Reads one body's size. A negative size raises Exception

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <exception>
 #include <set>
+#include <string_view>
 
 #include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
@@ -21,10 +22,6 @@ const char kJournalName[] = "journal";  // backups are numbered, so never this
 // What the journal becomes when a run succeeded: the folder's files are
 // then only leftovers.
 const char kDiscardedName[] = "discarded";
-
-std::string FirstFolder(const std::string& name) {
-  return PathKey(name.substr(0, name.find_first_of("\\/")));
-}
 
 // path up to and with its last separator, a slash or a backslash (archive
 // names may hold either).
@@ -222,9 +219,15 @@ StringList ReplayRoots(const StringList& roots) {
 
 }  // namespace
 
-RollbackJournal::RollbackJournal(std::string dest, const StringList& names)
-    : dest_(std::move(dest)), names_(names) {
-  for (const std::string& name : names) reserved_.insert(FirstFolder(name));
+RollbackJournal::RollbackJournal(std::string dest, StringList names)
+    : dest_(std::move(dest)), names_(std::move(names)) {}
+
+bool RollbackJournal::NameTaken(const std::string& name) const {
+  for (const std::string& taken : names_) {
+    const std::string_view first = std::string_view(taken).substr(0, taken.find_first_of("\\/"));
+    if (CompareAsWindowsNames(first, name) == 0) return true;
+  }
+  return false;
 }
 
 void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList& roots,
@@ -269,7 +272,7 @@ const std::string& RollbackJournal::Folder() {
   std::string name = kFolderName;
   for (int n = 2;; ++n) {
     std::string path = JoinPath(dest_, name);
-    if (!reserved_.count(PathKey(name)) && !env.FileExists(path) && !env.DirectoryExists(path)) break;
+    if (!NameTaken(name) && !env.FileExists(path) && !env.DirectoryExists(path)) break;
     name = std::string(kFolderName) + "-" + std::to_string(n);
   }
   std::string folder = JoinPath(dest_, name);

@@ -33,8 +33,12 @@
 class RollbackJournal {
  public:
   // dest: the destination folder. names: the relative names the
-  // installation will write below it (the archive's names).
-  RollbackJournal(std::string dest, const StringList& names);
+  // installation will write below it (the archive's names), which the
+  // journal keeps for the run: the installer moves its list in and reads
+  // it back through names(), so that the name table is held once.
+  RollbackJournal(std::string dest, StringList names);
+
+  const StringList& names() const { return names_; }
 
   // Receives one line for the run's trace per thing a replay did.
   using Tell = std::function<void(const std::string& line)>;
@@ -136,6 +140,8 @@ class RollbackJournal {
   const std::string& Folder();
   void Record(JournalChange change, const std::string& path, const std::string& backup);
   std::string FreeNameInFolder(const std::string& name);
+  // Whether a name of the archive begins with a file or folder of this name.
+  bool NameTaken(const std::string& name) const;
   // Whether path was named before in this run, or is the same file as one
   // that was; MarkNamed notes it.
   bool Named(const std::string& path) const;
@@ -159,7 +165,6 @@ class RollbackJournal {
   std::string dest_;
   StringList names_;
   size_t next_name_ = 0;  // the first of names_ not yet looked at for a batch
-  std::set<std::string> reserved_;  // lower-cased first folders of names
   std::string folder_;
   std::set<std::string> seen_;       // keys of every path named so far
   std::set<std::string> spellings_;  // and their spellings

@@ -114,6 +114,14 @@ class Env {
   // The size of a file in bytes, or -1 when it cannot be looked up. The
   // file is not opened, so this works on a running program's own file.
   virtual int64_t FileSize(const std::string& path) = 0;
+  // The bytes the current user may still write on the volume that holds
+  // the existing folder path (quotas counted where the system does), or -1
+  // when that cannot be looked up.
+  virtual int64_t FreeSpace(const std::string& path) = 0;
+  // How many characters the system's calls count in path, the measure of
+  // their path length limit: UTF-16 units of the ANSI text on Windows,
+  // bytes on POSIX.
+  virtual size_t SystemLength(const std::string& path) = 0;
   // The full path of the running program.
   virtual std::string ExePath() = 0;
   // path made absolute against the current folder, "." and ".." folded, and

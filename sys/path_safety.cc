@@ -1,6 +1,10 @@
 #include "sys/path_safety.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/names.h"
+#include "sys/string_utils.h"
 
 std::string UnsafeRelativePathReason(const std::string& name) {
   if (name.empty()) return "the name is empty";
@@ -27,6 +31,8 @@ std::string UnsafeRelativePathReason(const std::string& name) {
     if (part.find_first_not_of(". ") == std::string::npos) {
       return "it has a component of only dots and blanks, which names its own folder";
     }
+    std::string unholdable = UnholdableNameReason(part);
+    if (!unholdable.empty()) return unholdable;
     if (end == name.size()) return "";
     start = end + 1;
   }
@@ -72,4 +78,54 @@ bool IsVolumeRoot(const std::string& path) {
     }
   }
   return names <= 2;
+}
+
+namespace {
+
+bool SameButForSeparators(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && !(IsPathSeparator(a[i]) && IsPathSeparator(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UnholdablePathReason(const std::string& path) {
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = start;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+    std::string reason = UnholdableNameReason(std::string_view(path).substr(start, end - start));
+    if (!reason.empty()) return reason;
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string NameClashReason(const StringList& names) {
+  std::vector<uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // Sorted as Windows tells files apart, one file's names stand together,
+  // and a file stands right before the names below a folder of its name.
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int by_name = CompareAsWindowsNames(names[a], names[b]);
+    return by_name < 0 || (by_name == 0 && a < b);
+  });
+  for (size_t k = 1; k < order.size(); ++k) {
+    const std::string& first = names[order[k - 1]];
+    const std::string& second = names[order[k]];
+    if (CompareAsWindowsNames(first, second) == 0) {
+      // The same name twice installs twice, the later over the earlier.
+      if (SameButForSeparators(first, second)) continue;
+      return "\"" + ShortForMessage(first) + "\" and \"" + ShortForMessage(second) +
+             "\": they are one file on Windows, which ignores letter case and dots and blanks "
+             "at the end of names";
+    }
+    if (IsWindowsFolderOf(first, second)) {
+      return "\"" + ShortForMessage(first) + "\" and \"" + ShortForMessage(second) +
+             "\": the one is a file, the other needs a folder of that name";
+    }
+  }
+  return "";
 }

@@ -4,6 +4,7 @@
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <cstdint>
 #include <string>
 
 // One frame of plain at level 3, with its content checksum unless told
@@ -29,4 +30,16 @@ inline std::string EmptyFrameWithWindow(int exponent, int mantissa = 0) {
   frame += std::string("\x01\x00\x00", 3);
   frame += std::string("\x99\xE9\xD8\x51", 4);
   return frame;
+}
+
+// The start of a frame that states content_size in its header (8 bytes,
+// with a window of 1 MiB) and holds plain as one raw block that is not the
+// last: a reader learns the stated size and gets plain, and sees the frame
+// fall short of its statement only when it reads on.
+inline std::string FrameStatingSize(const std::string& plain, uint64_t content_size) {
+  std::string frame("\x28\xB5\x2F\xFD\xC4\x50", 6);
+  for (int i = 0; i < 8; ++i) frame += static_cast<char>((content_size >> (8 * i)) & 0xFF);
+  const uint32_t block = static_cast<uint32_t>(plain.size()) << 3;  // raw, not last
+  for (int i = 0; i < 3; ++i) frame += static_cast<char>((block >> (8 * i)) & 0xFF);
+  return frame + plain;
 }

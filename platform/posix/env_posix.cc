@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -229,6 +230,14 @@ class PosixEnv : public Env {
     if (::stat(NativePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     return static_cast<int64_t>(st.st_size);
   }
+
+  int64_t FreeSpace(const std::string& path) override {
+    struct statvfs st;
+    if (::statvfs(NativePath(path).c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+  }
+
+  size_t SystemLength(const std::string& path) override { return path.size(); }
 
   std::string FullPath(const std::string& path) override {
     std::string native = NativePath(path);

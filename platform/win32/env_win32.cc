@@ -2,6 +2,7 @@
 // sharing unless the mode asks for it.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/env.h"
@@ -204,6 +205,21 @@ class Win32Env : public Env {
       return -1;
     }
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+
+  int64_t FreeSpace(const std::string& path) override {
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(WithBackslash(path).c_str(), &available, nullptr, nullptr)) return -1;
+    return available.QuadPart > static_cast<ULONGLONG>(INT64_MAX)
+               ? INT64_MAX
+               : static_cast<int64_t>(available.QuadPart);
+  }
+
+  size_t SystemLength(const std::string& path) override {
+    if (path.empty()) return 0;
+    const int units =
+        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    return units > 0 ? static_cast<size_t>(units) : path.size();
   }
 
   std::string FullPath(const std::string& path) override {

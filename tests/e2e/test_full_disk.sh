@@ -37,4 +37,37 @@ expect_status 1603  # failed
 [ -z "$(ls -A "$disk")" ] || fail "left on the disk: $(find "$disk")"
 expect_no_path "$(programs_dir)/Full Disk"
 reg_key_exists 'Full Disk' && fail "an uninstall entry was written"
+
+# An earlier installation, then a version whose file the disk cannot hold.
+# Its Zstandard archive states its size: refused before anything is
+# written, saying what the files need and where. A run-length archive
+# states none: the write that finds the disk full fails, naming the file.
+# Either way the earlier installation stays byte for byte.
+rm -rf "$E2E_WORK/app"
+mkdir -p "$E2E_WORK/app"
+echo "version 1" > "$E2E_WORK/app/data.bin"
+"$(find_mkpkg)" pack "$E2E_WORK/app" "$medium/app.pkg" >/dev/null
+run_setup "$medium/setup.exe" /quiet
+[ "$SETUP_STATUS" = 0 ] || fail "version 1 did not install: status $SETUP_STATUS"
+state() {
+  (cd "$disk" && find . | sort && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  (cd "$(programs_dir)/Full Disk" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  "$WINE" reg query "$UNINSTALL_KEY\\Full Disk" | tr -d '\r' | sed 1d
+}
+before=$(state)
+free=$(( $(stat -f -c '%a * %S' "$disk") ))
+size=$(( free + 1048576 ))
+head -c "$size" /dev/urandom > "$E2E_WORK/app/data.bin"
+for coding in zstd rle; do
+  "$(find_mkpkg)" pack --coding $coding "$E2E_WORK/app" "$medium/app.pkg" >/dev/null
+  run_setup "$medium/setup.exe" /quiet '/log=C:\full.log'
+  [ "$SETUP_STATUS" = 1603 ] || fail "$coding: expected status 1603, got $SETUP_STATUS"
+  failed=$(tr -d '\r' < "$(c_drive 'C:\full.log')" | grep '^Failed: ')
+  case $coding in
+    zstd) want="Failed: Not enough space on the disk of T:\\App: the files need $size bytes" ;;
+    rle) want='Failed: Stream write error writing T:\App\data.bin (' ;;
+  esac
+  [ "${failed:0:${#want}}" = "$want" ] || fail "$coding: the trace said: $failed"
+  [ "$(state)" = "$before" ] || fail "$coding: $(diff <(echo "$before") <(state) | head -20)"
+done
 echo PASS

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,16 +124,94 @@ TEST(PackageArchive, FileCountAboveTheLimitIsRefusedBeforeTheNames) {
 
 TEST(PackageArchive, NameLengthAboveTheLimitIsRefusedBeforeItsBytes) {
   // Only a few bytes follow the length; reading them first would end in
-  // "Stream read error".
-  MemoryStream archive(Int32(1) + Int32(0x41414141) + "AAAA");
-  StringList names;
-  EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
-            "File name too long in archive: 1094795585 bytes, at most 32767 are allowed");
+  // "Stream read error". 32,767, the longest path Windows has at all, is
+  // still more than any installable name: the installer's calls take 259
+  // characters, of which "C:\" takes 3, and no code page needs more than 3
+  // bytes a character.
+  for (int32_t length : {0x41414141, 32767, kMaxArchiveNameLength + 1}) {
+    MemoryStream archive(Int32(1) + Int32(length) + "AAAA");
+    StringList names;
+    EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+              "File name too long in archive: " + std::to_string(length) +
+                  " bytes, at most 768 are allowed");
+  }
   // The longest allowed name is read as any other.
-  const std::string longest(32767, 'a');
+  const std::string longest(768, 'a');
   MemoryStream fits(Int32(1) + Counted(longest));
+  StringList names;
   ReadFileList(names, fits);
   EXPECT_EQ(names, StringList{longest});
+}
+
+// A name table generated as it is read, so that a test can offer more
+// names than it would like to hold: count names of length bytes each,
+// every one different ("<number>" padded with 'x').
+class GeneratedNameTable : public Stream {
+ public:
+  GeneratedNameTable(int32_t count, int32_t length) : count_(count), length_(length) {
+    pending_ = Int32(count);
+  }
+  int32_t Read(void* buffer, int32_t count) override {
+    int32_t done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+      if (at_ == pending_.size()) {
+        if (next_ == count_) break;
+        std::string name = std::to_string(next_++);
+        name.resize(static_cast<size_t>(length_), 'x');
+        pending_ = Counted(name);
+        at_ = 0;
+      }
+      const size_t n = std::min(pending_.size() - at_, static_cast<size_t>(count - done));
+      pending_.copy(out + done, n, at_);
+      at_ += n;
+      done += static_cast<int32_t>(n);
+    }
+    read_ += done;
+    return done;
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t, SeekOrigin) override { return read_; }
+  int64_t read() const { return read_; }
+
+ private:
+  int32_t count_, length_, next_ = 0;
+  std::string pending_;
+  size_t at_ = 0;
+  int64_t read_ = 0;
+};
+
+TEST(PackageArchive, NamesAboveTheTotalAreRefusedBeforeTheirBytes) {
+  // 200,000 names of 200 bytes: 40 MB, each one short enough.
+  GeneratedNameTable table(200000, 200);
+  StringList names;
+  EXPECT_EQ(ErrorOf([&] { ReadFileList(names, table); }),
+            "File names too long in archive: more than 33554432 bytes in all");
+  // Refused on the length of the name that goes over, before its bytes.
+  const int64_t fitting = kMaxArchiveNameBytes / 200;
+  EXPECT_EQ(table.read(), 4 + fitting * 204 + 4);
+  // Up to the total, names are read as any others.
+  GeneratedNameTable most(static_cast<int32_t>(fitting), 200);
+  StringList read;
+  ReadFileList(read, most);
+  EXPECT_EQ(read.size(), static_cast<size_t>(fitting));
+}
+
+TEST(PackageArchive, NamesOfOneFileOnWindowsAreRefused) {
+  const std::vector<std::pair<StringList, std::string>> cases = {
+      {{"Readme.txt", "README.TXT"}, "\"Readme.txt\" and \"README.TXT\": they are one file"},
+      {{"a.txt", "b", "a.txt."}, "\"a.txt\" and \"a.txt.\": they are one file"},
+      {{"Docs", "docs\\a.txt"}, "\"Docs\" and \"docs\\a.txt\": the one is a file"},
+  };
+  for (const auto& [table, start] : cases) {
+    std::string bytes = Int32(static_cast<int32_t>(table.size()));
+    for (const std::string& name : table) bytes += Counted(name);
+    MemoryStream archive(bytes);
+    StringList names;
+    const std::string error = ErrorOf([&] { ReadFileList(names, archive); });
+    const std::string expected = "Unsafe file names in archive: " + start;
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+  }
 }
 
 TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
@@ -152,6 +231,11 @@ TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
       {".\\x", "it names its own folder with '.'"},
       {"x\\.", "it names its own folder with '.'"},
       {"...", "it has a component of only dots and blanks, which names its own folder"},
+      {"nul", "\"nul\" is a reserved device name of Windows"},
+      {"docs\\CON.txt", "\"CON.txt\" is a reserved device name of Windows"},
+      {"com1\\x", "\"com1\" is a reserved device name of Windows"},
+      {"a<b>.txt", "it contains '<', which Windows does not allow in names"},
+      {"what?\\x", "it contains '?', which Windows does not allow in names"},
   };
   for (const auto& [name, reason] : cases) {
     // The bad name comes second: the good one before it is no excuse.
@@ -160,16 +244,32 @@ TEST(PackageArchive, HostileNamesAreRefusedWithTheirName) {
     EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
               "Unsafe file name in archive: \"" + name + "\" (" + reason + ")");
   }
+  // A long name is cut in the message, which stays one short line.
+  const std::string name = std::string(500, 'a') + "\\nul";
+  MemoryStream archive(Int32(1) + Counted(name));
+  StringList names;
+  EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+            "Unsafe file name in archive: \"" + std::string(60, 'a') + "..." +
+                std::string(32, 'a') + "\\nul\" (\"nul\" is a reserved device name of Windows)");
 }
 
 TEST(PackageArchive, SafeNamesPassUnchanged) {
+  // One archive each: "a", "a.." and "a\b\c.txt" together are one file
+  // twice and a file where a folder must be, which Windows cannot hold.
   const StringList safe = {"a", "a\\b\\c.txt", "a/b", "..a", "a..", ".x", "x y\\z"};
-  std::string bytes = Int32(static_cast<int32_t>(safe.size()));
-  for (const std::string& name : safe) bytes += Counted(name);
+  for (const std::string& name : safe) {
+    MemoryStream archive(Int32(1) + Counted(name));
+    StringList names;
+    ReadFileList(names, archive);
+    EXPECT_EQ(names, StringList{name});
+  }
+  const StringList together = {"a", "b\\c.txt", "B/d", "..a", ".x", "x y\\z"};
+  std::string bytes = Int32(static_cast<int32_t>(together.size()));
+  for (const std::string& name : together) bytes += Counted(name);
   MemoryStream archive(bytes);
   StringList names;
   ReadFileList(names, archive);
-  EXPECT_EQ(names, safe);
+  EXPECT_EQ(names, together);
 }
 
 }  // namespace

@@ -886,23 +886,45 @@ TEST_F(RollbackTest, ReadOnlyBackupsAreDiscardedAfterSuccess) {
 
 // Names that differ in letter case only are two files on a case-sensitive
 // folder (natively here; per folder on Windows): each is kept and comes
-// back after a stop. Where the folder ignores case they are one file, which
-// comes back as it was.
+// back when the journal is undone. Where the folder ignores case they are
+// one file, which comes back as it was. An archive that names such twins
+// is refused before anything is written; the journal still meets them
+// (the user's own files, an earlier log), so it is driven directly here.
 TEST_F(RollbackTest, LetterCaseTwinsEachSurviveAStop) {
   root_->Write("dest/app/a.txt", "the user's a");
   root_->Write("dest/app/A.txt", "the user's A");
   root_->Write("dest/app/sub/B.txt", "the user's B");
   root_->Write("dest/app/sub/b.txt", "the user's b");
-  WriteArchive({{"A.txt", "new A"}, {"a.txt", "new a"}, {"sub\\b.txt", "new b"},
-                {"sub\\B.txt", "new B"}, {"c.txt", "c"}});
+  const ArchiveFiles twins = {{"A.txt", "new A"},
+                              {"a.txt", "new a"},
+                              {"sub\\b.txt", "new b"},
+                              {"sub\\B.txt", "new B"},
+                              {"c.txt", "c"}};
+  WriteArchive(twins);
   const State before = Now();
 
   RunResult run = Run([](Installer& installer, int32_t value) {
     if (value == 80) installer.Terminate();
   });
 
-  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_TRUE(run.failed);
   EXPECT_EQ(run.reports.back(), 100);
+  EXPECT_EQ(Now(), before);
+
+  StringList names;
+  for (const auto& [name, body] : twins) names.push_back(name);
+  RollbackJournal journal(dest_, names);
+  for (const auto& [name, body] : twins) {
+    const std::string path = JoinPath(dest_, name);
+    journal.KeepBeforeWrite(path);
+    FileStream out(path, FileMode::kCreate);
+    out.WriteBuffer(body.data(), static_cast<int32_t>(body.size()));
+    out.Close();
+  }
+  // As the installer undoes a run: what it wrote goes, then what it kept
+  // comes back.
+  for (const auto& [name, body] : twins) Env::Default().RemoveFile(JoinPath(dest_, name));
+  journal.Restore();
   EXPECT_EQ(Now(), before);
 }
 

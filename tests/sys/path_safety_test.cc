@@ -37,9 +37,52 @@ TEST(PathSafety, RelativeNames) {
       {"a\tb", false},
       {"a\x1f", false},
       {"\xe5\xe4\xf6.txt", true},
+      // Names Windows cannot hold, in any folder of the path.
+      {"nul", false},
+      {"docs\\aux.txt", false},
+      {"COM1\\readme.txt", false},
+      {"a\\lpt3.log\\b", false},
+      {"con.d/x", false},
+      {"a<b", false},
+      {"q?\\x", false},
+      {"x\\*", false},
+      {"nullable\\console.txt", true},
   };
   for (const auto& [name, safe] : cases) {
     EXPECT_EQ(IsSafeRelativePath(name), safe) << name << ": " << UnsafeRelativePathReason(name);
+  }
+}
+
+TEST(PathSafety, NamesThatAreOneFileOnWindowsClash) {
+  const struct {
+    StringList names;
+    std::string clash;  // "" for none
+  } cases[] = {
+      {{"a.txt", "b.txt", "docs\\a.txt"}, ""},
+      {{"Readme.txt", "README.TXT"},
+       "\"Readme.txt\" and \"README.TXT\": they are one file on Windows, which ignores "
+       "letter case and dots and blanks at the end of names"},
+      {{"b", "a.txt", "x\\y", "A.TXT"}, "\"a.txt\" and \"A.TXT\": they are one file"},
+      {{"a.txt", "a.txt."}, "\"a.txt\" and \"a.txt.\": they are one file"},
+      {{"a.txt ", "a.txt"}, "\"a.txt \" and \"a.txt\": they are one file"},
+      {{"Docs\\x.txt", "docs\\X.TXT"}, "\"Docs\\x.txt\" and \"docs\\X.TXT\": they are one file"},
+      // Folders that differ only in case are one folder: nothing is lost.
+      {{"Docs\\a.txt", "docs\\b.txt"}, ""},
+      // The same name twice installs twice, the later over the earlier.
+      {{"a", "b", "a"}, ""},
+      {{"a\\b", "a/b"}, ""},
+      {{"docs", "Docs\\a.txt"},
+       "\"docs\" and \"Docs\\a.txt\": the one is a file, the other needs a folder of that name"},
+      {{"a\\b\\c", "a-x", "A\\B"}, "\"A\\B\" and \"a\\b\\c\": the one is a file"},
+      {{"x", "x-y", "x\\z"}, "\"x\" and \"x\\z\": the one is a file"},
+      {{std::string(300, 'a'), std::string(300, 'A')},
+       "\"" + std::string(60, 'a') + "..." + std::string(36, 'a') + "\" and \"" +
+           std::string(60, 'A') + "..." + std::string(36, 'A') + "\": they are one file"},
+  };
+  for (const auto& c : cases) {
+    const std::string clash = NameClashReason(c.names);
+    EXPECT_EQ(clash.substr(0, c.clash.size()), c.clash) << c.names[0];
+    EXPECT_EQ(clash.empty(), c.clash.empty()) << c.names[0] << ": " << clash;
   }
 }
 

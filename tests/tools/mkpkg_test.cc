@@ -193,18 +193,22 @@ TEST(Mkpkg, CommandLineMistakesNameThemselves) {
   } cases[] = {
       {{"medium", "--setup"},
        "mkpkg: option --setup needs a value\n"
-       "usage: mkpkg medium [--setup PATH] [--codepage N] [--coding rle|zstd] [--level N] DESCRIPTION OUT_DIR\n"},
+       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "[--level N] DESCRIPTION OUT_DIR\n"},
       {{"medium", "d", "o", "--setup"},
        "mkpkg: option --setup needs a value\n"
-       "usage: mkpkg medium [--setup PATH] [--codepage N] [--coding rle|zstd] [--level N] DESCRIPTION OUT_DIR\n"},
+       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "[--level N] DESCRIPTION OUT_DIR\n"},
       {{"bundle", "m"},
        "mkpkg: 'bundle' takes 2 operands, got 1\n"
-       "usage: mkpkg bundle [--setup PATH] [--codepage N] [--coding rle|zstd] [--level N] MEDIUM_DIR OUT.exe\n"},
+       "usage: mkpkg bundle [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "[--level N] MEDIUM_DIR OUT.exe\n"},
       {{"list", "--setup", "x", "a.pkg"},
        "mkpkg: unknown option --setup\nusage: mkpkg list [--codepage N] ARCHIVE\n"},
       {{"medium", "--setup=a", "--setup", "b", "d", "o"},
        "mkpkg: option --setup given twice\n"
-       "usage: mkpkg medium [--setup PATH] [--codepage N] [--coding rle|zstd] [--level N] DESCRIPTION OUT_DIR\n"},
+       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "[--level N] DESCRIPTION OUT_DIR\n"},
   };
   for (const auto& c : cases) {
     MkpkgResult r = Mkpkg(c.args);
@@ -212,7 +216,9 @@ TEST(Mkpkg, CommandLineMistakesNameThemselves) {
     EXPECT_EQ(r.err, c.err);
   }
   MkpkgResult help = Mkpkg({"bundle", "--help"});
-  EXPECT_EQ(help.out.rfind("usage: mkpkg bundle [--setup PATH] [--codepage N] [--coding rle|zstd] [--level N] MEDIUM_DIR OUT.exe\n", 0),
+  EXPECT_EQ(help.out.rfind("usage: mkpkg bundle [--setup PATH] [--codepage N] [--follow-links] "
+                           "[--coding rle|zstd] [--level N] MEDIUM_DIR OUT.exe\n",
+                           0),
             0u)
       << help.out;
   MkpkgResult unknown = Mkpkg({"list", "--codepage", "77777", "a.pkg"});

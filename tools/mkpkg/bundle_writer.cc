@@ -44,7 +44,8 @@ void CheckProgram(const std::string& program) {
 }  // namespace
 
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page, const PackCoding& coding) {
+                 const std::string& setup_exe, int code_page, const PackCoding& coding,
+                 bool follow_links) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
@@ -66,7 +67,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   OutputGuard guard(out_exe, {program});
   CheckProgram(program);
   std::vector<std::string> names;
-  for (const std::string& name : ListTree(medium_dir)) {
+  for (const std::string& name : ListTree(medium_dir, follow_links)) {
     if (!IsSetupExe(name)) names.push_back(name);
   }
   const std::vector<std::string> stored = EncodeNames(names, code_page, medium_dir);

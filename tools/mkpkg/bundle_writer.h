@@ -17,4 +17,4 @@
 // under a scratch name and replaced only once complete.
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
                  const std::string& setup_exe, int code_page,
-                 const PackCoding& coding = PackCoding());
+                 const PackCoding& coding = PackCoding(), bool follow_links = false);

@@ -41,13 +41,16 @@ struct Context {
     auto found = options.find(name);
     return found == options.end() ? "" : found->second;
   }
+  bool Flag(const std::string& name) const { return options.count(name) > 0; }
   int CodePage() const { return ParseCodePage(Option("--codepage")); }
   PackCoding coding;  // for the verbs that write archives
 };
 
-// The options verbs take, each "--name VALUE", as the usage shows them.
+// The options verbs take, each "--name VALUE", or "--name" alone for a
+// switch without a value, as the usage shows them.
 constexpr const char* kSetupOption = "--setup PATH";
 constexpr const char* kCodePageOption = "--codepage N";
+constexpr const char* kFollowLinksOption = "--follow-links";
 
 struct Verb {
   const char* operands;  // for the usage line
@@ -83,7 +86,7 @@ void Pack(Context& c) {
   const std::string& root = c.operands[0];
   const std::string& archive = c.operands[1];
   RefuseOutputInside(archive, root, "the folder it packs");
-  std::vector<std::string> names = ListTree(root);
+  std::vector<std::string> names = ListTree(root, c.Flag(kFollowLinksOption));
   const std::vector<std::string> stored = EncodeNames(names, c.CodePage(), root);
   ProgressBar bar(c.err, c.show_progress, "packing");
   OutputGuard guard(archive);
@@ -220,6 +223,7 @@ void Medium(Context& c) {
   options.setup_exe = c.Option("--setup");
   options.code_page = c.CodePage();
   options.coding = c.coding;
+  options.follow_links = c.Flag(kFollowLinksOption);
   std::vector<std::string> warnings;
   auto warn = [&] {
     for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
@@ -237,10 +241,16 @@ void Medium(Context& c) {
 }
 
 void Bundle(Context& c) {
-  WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding);
+  WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
+              c.Flag(kFollowLinksOption));
   c.out << "bundle written to " << c.operands[1] << " (medium coded " << DescribeCoding(c.coding)
         << ")\n";
 }
+
+#define FOLLOW_LINKS_HELP                                                        \
+  "A link to a file is refused, naming it, unless --follow-links asks to pack\n" \
+  "the file it points to; a link to a folder is always refused. A file that\n"   \
+  "changes its size while it is packed fails the verb, naming the file.\n"
 
 #define CODING_HELP                                                                 \
   "--coding zstd (the default) codes archives as one Zstandard frame with its\n"   \
@@ -255,8 +265,9 @@ const std::map<std::string, Verb>& Verbs() {
         "SRC_DIR with '\\' between folders, sorted by their bytes. Empty folders are\n"
         "not stored. Names the installer would refuse are refused.\n"
         "Names are stored in code page N (--codepage, default 1252), the one setup\n"
-        "reads them in; a name that code page cannot hold is refused.\n" CODING_HELP,
-        Pack, {kCodePageOption}, true}},
+        "reads them in; a name that code page cannot hold is refused.\n"
+        FOLLOW_LINKS_HELP CODING_HELP,
+        Pack, {kCodePageOption, kFollowLinksOption}, true}},
       {"list",
        {"ARCHIVE", 1,
         "Prints the file names stored in ARCHIVE, one per line, in archive order,\n"
@@ -303,8 +314,9 @@ const std::map<std::string, Verb>& Verbs() {
         "release program setup-x64.exe is taken from beside mkpkg or from\n"
         "build/release/ of mkpkg's build tree. Names and texts are written in code\n"
         "page N (--codepage, default 1252); what it cannot hold is refused. The\n"
-        "description's format is in the README (\"Making a medium\").\n" CODING_HELP,
-        Medium, {kSetupOption, kCodePageOption}, true}},
+        "description's format is in the README (\"Making a medium\").\n"
+        FOLLOW_LINKS_HELP CODING_HELP,
+        Medium, {kSetupOption, kCodePageOption, kFollowLinksOption}, true}},
       {"bundle",
        {"MEDIUM_DIR OUT.exe", 2,
         "Writes one executable: setup.exe with every other file of MEDIUM_DIR\n"
@@ -313,8 +325,8 @@ const std::map<std::string, Verb>& Verbs() {
         "end. The medium is checked first, as 'mkpkg check' does. --setup PATH takes\n"
         "the program from PATH instead of MEDIUM_DIR\\setup.exe. Sign the bundle, not\n"
         "the program: a signed program is refused. Names are stored in code page N\n"
-        "(--codepage, default 1252).\n" CODING_HELP,
-        Bundle, {kSetupOption, kCodePageOption}, true}},
+        "(--codepage, default 1252).\n" FOLLOW_LINKS_HELP CODING_HELP,
+        Bundle, {kSetupOption, kCodePageOption, kFollowLinksOption}, true}},
   };
   return verbs;
 }
@@ -345,11 +357,16 @@ std::string TakeOptions(const Verb& verb, std::vector<std::string>* args,
       continue;
     }
     const std::string name = arg.substr(0, arg.find('='));
-    bool known = false;
-    for (const char* option : verb.options) known = known || OptionName(option) == name;
+    const char* known = nullptr;
+    for (const char* option : verb.options) {
+      if (OptionName(option) == name) known = option;
+    }
     if (!known) return "unknown option " + name;
     if (options->count(name)) return "option " + name + " given twice";
-    if (name.size() < arg.size()) {
+    if (OptionName(known) == known) {
+      if (name.size() < arg.size()) return "option " + name + " takes no value";
+      (*options)[name] = "";
+    } else if (name.size() < arg.size()) {
       (*options)[name] = arg.substr(name.size() + 1);
     } else if (k + 1 < args->size()) {
       (*options)[name] = (*args)[++k];

@@ -69,7 +69,7 @@ struct Checked {
 class DescriptionChecker {
  public:
   DescriptionChecker(const std::string& path, const MediumOptions& options)
-      : code_page_(options.code_page) {
+      : code_page_(options.code_page), follow_links_(options.follow_links) {
     const std::string base = FolderOf(path);
     std::vector<std::string> parse_problems;
     std::string text;
@@ -185,7 +185,7 @@ class DescriptionChecker {
       AppProblem(app, "files", "missing");
     } else {
       try {
-        names = ListTree(app.files);
+        names = ListTree(app.files, follow_links_);
         listed = true;
       } catch (const std::exception& e) {
         AppProblem(app, "files", e.what());
@@ -218,6 +218,7 @@ class DescriptionChecker {
   }
 
   int code_page_;
+  bool follow_links_;
   Checked r_;
   std::set<std::string> claimed_;
 };

@@ -8,9 +8,10 @@
 #include "tools/mkpkg/package_writer.h"
 
 struct MediumOptions {
-  std::string setup_exe;  // used instead of the description's program when not empty
-  int code_page = 1252;   // of the names and texts setup will read
-  PackCoding coding;      // of every archive
+  std::string setup_exe;      // used instead of the description's program when not empty
+  int code_page = 1252;       // of the names and texts setup will read
+  bool follow_links = false;  // pack what links to files in `files` point to
+  PackCoding coding;          // of every archive
 };
 
 // Checks the description and the files it names before anything is

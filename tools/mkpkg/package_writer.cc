@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "install/archive_checksum.h"
+#include "install/package_archive.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
@@ -31,6 +32,13 @@ std::vector<int32_t> BodySizes(const std::string& root, const std::vector<std::s
   return sizes;
 }
 
+// now: the size found, or -1 when the file held more than before.
+Exception ChangedWhilePacked(const std::string& path, int64_t before, int64_t now) {
+  return Exception(path + " changed its size while it was packed (" + std::to_string(before) +
+                   " bytes at first, " + (now < 0 ? "more" : std::to_string(now)) +
+                   " now); pack it again when nothing writes to it");
+}
+
 // The layout's bytes, into any coding stream. table_names are the names as
 // the name table stores them; names are the files' own.
 void WriteLayout(const std::string& root, const std::vector<std::string>& names,
@@ -40,17 +48,28 @@ void WriteLayout(const std::string& root, const std::vector<std::string>& names,
   for (const std::string& name : table_names) WriteCountedString(encoder, name);
   int64_t done = 0;
   for (size_t k = 0; k < names.size(); ++k) {
-    FileStream file(HostSpelling(JoinPath(root, names[k])), FileMode::kOpenRead);
+    const std::string path = HostSpelling(JoinPath(root, names[k]));
+    FileStream file(path, FileMode::kOpenRead);
     WriteInt32(encoder, sizes[k]);
-    // Copy exactly the size recorded in the table, in chunks; a file that
-    // shrank meanwhile fails with "Stream read error".
+    // Exactly the size recorded before, in chunks: the size field is
+    // written already, and a Zstandard frame has its content size.
     for (int64_t left = sizes[k]; left > 0;) {
       int64_t n = std::min(left, kChunk);
-      encoder.CopyFrom(file, n);
+      try {
+        encoder.CopyFrom(file, n);
+      } catch (const EReadError&) {
+        // The file ended early: it shrank.
+        throw ChangedWhilePacked(path, sizes[k], file.Size());
+      }
       left -= n;
       done += n;
       if (progress) progress(done, total);
     }
+    // A file that grew would be cut to its first size without a word. A
+    // byte more to read shows it also where the size says nothing (files
+    // of /proc tell a size of 0).
+    char more;
+    if (file.Read(&more, 1) > 0) throw ChangedWhilePacked(path, sizes[k], -1);
   }
 }
 
@@ -76,8 +95,17 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
     throw Exception("Internal error: a stored name for every file is needed");
   }
   const std::vector<std::string>& table_names = stored_names ? *stored_names : names;
-  if (names.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    throw Exception("Too many files for a package archive");
+  // What the installer's reader refuses is never written.
+  if (names.size() > static_cast<size_t>(kMaxArchiveFiles)) {
+    throw Exception("Too many files for a package archive: " + std::to_string(names.size()) +
+                    ", at most " + std::to_string(kMaxArchiveFiles) + " are allowed");
+  }
+  int64_t name_bytes = 0;
+  for (const std::string& name : table_names) name_bytes += static_cast<int64_t>(name.size());
+  if (name_bytes > kMaxArchiveNameBytes) {
+    throw Exception("The names of the files take " + std::to_string(name_bytes) +
+                    " bytes; a package archive holds at most " +
+                    std::to_string(kMaxArchiveNameBytes));
   }
   std::vector<int32_t> sizes = BodySizes(root, names);
   int64_t total = 0;

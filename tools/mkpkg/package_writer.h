@@ -28,10 +28,15 @@ using PackProgress = std::function<void(int64_t done, int64_t total)>;
 // Packs the files `names` (relative to root, '\' between folders) into
 // `coded`, in the given order. Run-length archives are sealed with the
 // checksum packet of install/archive_checksum.h; a Zstandard frame carries
-// its own checksum. File contents are streamed in bounded chunks. Raises Exception when a file is larger than a body can be
-// (2,147,483,647 bytes), before anything is written; file errors
-// ("Cannot open file %s", "Stream read error" for a file that shrank while
-// being packed) pass through. The caller closes `coded`. stored_names, when
+// its own checksum. File contents are streamed in bounded chunks. Raises
+// Exception before anything is written when a file is larger than a body
+// can be (2,147,483,647 bytes), or the files or their names are more than
+// the installer reads (kMaxArchiveFiles, kMaxArchiveNameBytes); and while
+// writing, naming the file, when a file's size changes from the one taken
+// at the start (it grew or shrank while it was read):
+//   <path> changed its size while it was packed (<n> bytes at first, <m> now); ...
+// File errors ("Cannot open file %s") pass through. The caller closes
+// `coded`. stored_names, when
 // given (one per name, in the same order), are written to the name table
 // instead of names: the names in the installer's code page.
 void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
