@@ -9,6 +9,7 @@
 #include "install/install_log.h"
 #include "install/package_archive.h"
 #include "install/pending_deletions.h"
+#include "install/phase_times.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -74,6 +75,7 @@ void Installer::Execute() {
   try {
     RefuseUnsafeNames();
     Install();
+    if (times_.enabled()) AddNotice(times_.Summary());
   } catch (const std::exception& e) {
     Fail(e.what());
   } catch (...) {
@@ -124,28 +126,52 @@ void Installer::Install() {
   // A damaged archive is refused here, before anything is written: by the
   // medium's record of it (which also sees a cut or zeroed end), or else
   // by the checksum packet the archive carries.
-  if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
   {
-    std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(archive_path);
+    PhaseScope phase(times_, Phase::kCheck);
+    if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
+  }
+  {
+    std::unique_ptr<MyStreamFilter> archive;
     StringList names;
-    ReadFileList(names, *archive);
-    RecoverAbandonedRuns(dest);
-    journal_ = std::make_unique<RollbackJournal>(dest, names);
-    // Read before this run's log takes its place.
-    const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
+    {
+      PhaseScope phase(times_, Phase::kDecode);
+      archive = OpenArchiveFile(archive_path);
+      ReadFileList(names, *archive);
+    }
+    EarlierInstallation earlier;
+    {
+      PhaseScope phase(times_, Phase::kJournal);
+      RecoverAbandonedRuns(dest);
+      journal_ = std::make_unique<RollbackJournal>(dest, names);
+      // Read before this run's log takes its place.
+      earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
+    }
     if (!earlier.notice.empty()) AddNotice(earlier.notice);
 
     std::string log = JoinPath(dest, "install.log");
-    if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log), &made_dirs_);
+    if (!ExtractFilePath(log).empty()) {
+      PhaseScope phase(times_, Phase::kFolders);
+      MakeFolders(ExtractFilePath(log), &made_dirs_);
+    }
     // An empty destination fails in LogCreate, before anything is kept.
-    if (!ExtractFilePath(log).empty()) journal_->KeepBeforeWrite(log);
-    LogCreate(log, Item.Info.PGroup);
+    if (!ExtractFilePath(log).empty()) {
+      PhaseScope phase(times_, Phase::kJournal);
+      journal_->KeepBeforeWrite(log);
+    }
+    {
+      PhaseScope phase(times_, Phase::kLog);
+      LogCreate(log, Item.Info.PGroup);
+    }
     log_path_ = log;
     log_open_ = true;
 
-    RemoveWhatThisVersionLacks(dest, names, earlier.entries);
+    {
+      PhaseScope phase(times_, Phase::kJournal);
+      RemoveWhatThisVersionLacks(dest, names, earlier.entries);
+    }
     InstallFiles(dest, names, *archive);
     log_open_ = false;
+    PhaseScope phase(times_, Phase::kLog);
     LogFinish();
   }
   if (Terminated()) {
@@ -155,6 +181,7 @@ void Installer::Install() {
   }
   Step(InstallStep::kStopFlagRead);
   RegisterUninstaller(dest);
+  PhaseScope phase(times_, Phase::kFinish);
   journal_->Discard();
   FinishUpgrade(dest);
 }
@@ -200,23 +227,55 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   const int32_t n = static_cast<int32_t>(names.size());
   for (int32_t i = 0; i < n; ++i) {
     std::string target = JoinPath(dest, names[i]);
-    MakeFolders(ExtractFilePath(target), &made_dirs_);
-    journal_->KeepBeforeWrite(target);
+    {
+      PhaseScope phase(times_, Phase::kFolders);
+      MakeFolders(ExtractFilePath(target), &made_dirs_);
+    }
+    {
+      PhaseScope phase(times_, Phase::kJournal);
+      journal_->KeepBeforeWrite(target);
+    }
     WriteFile(target, stream);
-    LogAdd(target);
+    {
+      PhaseScope phase(times_, Phase::kLog);
+      LogAdd(target);
+    }
+    PhaseScope phase(times_, Phase::kProgress);
     OnProgress(FileProgress(i, n));
     if (Terminated()) return;
   }
+  PhaseScope phase(times_, Phase::kShortcuts);
   CreateShortcuts(dest);
 }
 
 void Installer::WriteFile(const std::string& target, Stream& stream) {
-  FileStream file(target, FileMode::kCreate);
+  int32_t size = 0;
+  {
+    PhaseScope phase(times_, Phase::kDecode);
+    size = ReadBodySize(stream);
+  }
+  std::unique_ptr<FileStream> file;
+  {
+    PhaseScope phase(times_, Phase::kCreate);
+    file = std::make_unique<FileStream>(target, FileMode::kCreate);
+  }
   // From here on the file is ours, complete or not.
   written_.push_back(target);
-  ReadBody(stream, file);
-  installed_bytes_ += file.Position();
-  file.Close();
+  constexpr int32_t kChunk = 64 * 1024;
+  if (body_buffer_.empty()) body_buffer_.resize(kChunk);
+  for (int32_t left = size; left > 0;) {
+    const int32_t n = std::min(left, kChunk);
+    {
+      PhaseScope phase(times_, Phase::kDecode);
+      stream.ReadBuffer(body_buffer_.data(), n);
+    }
+    PhaseScope phase(times_, Phase::kWrite);
+    file->WriteBuffer(body_buffer_.data(), n);
+    left -= n;
+  }
+  installed_bytes_ += size;
+  PhaseScope phase(times_, Phase::kWrite);
+  file->Close();
 }
 
 void Installer::CreateShortcuts(const std::string& dest) {
@@ -235,9 +294,13 @@ void Installer::CreateShortcuts(const std::string& dest) {
 }
 
 void Installer::RegisterUninstaller(const std::string& dest) {
-  CopyUninstaller(JoinPath(dest, "uninstall.exe"));
+  {
+    PhaseScope phase(times_, Phase::kUninstaller);
+    CopyUninstaller(JoinPath(dest, "uninstall.exe"));
+  }
   Step(InstallStep::kUninstallerCopied);
 
+  PhaseScope phase(times_, Phase::kRegistry);
   entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
   entry_backed_up_ = true;
   UninstallEntryFacts facts;

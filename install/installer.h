@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "config/app_list.h"
+#include "install/phase_times.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
@@ -163,4 +164,6 @@ class Installer : public Thread {
   std::unique_ptr<RollbackJournal> journal_;  // from the name table on
   bool undone_ = false;
   int64_t installed_bytes_ = 0;  // the bodies written, for the uninstall entry
+  std::vector<char> body_buffer_;  // the bodies pass through it
+  PhaseTimes times_;
 };
