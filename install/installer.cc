@@ -248,34 +248,36 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   CreateShortcuts(dest);
 }
 
+// The body goes to the file unbuffered, in pieces of up to kBodyChunk: one
+// write for most files, few for large ones, and no buffer made per file.
 void Installer::WriteFile(const std::string& target, Stream& stream) {
   int32_t size = 0;
   {
     PhaseScope phase(times_, Phase::kDecode);
     size = ReadBodySize(stream);
   }
-  std::unique_ptr<FileStream> file;
+  std::unique_ptr<RawFile> file;
   {
     PhaseScope phase(times_, Phase::kCreate);
-    file = std::make_unique<FileStream>(target, FileMode::kCreate);
+    file = Env::Default().OpenFile(target, FileMode::kCreate);
+    if (!file) throw EFCreateError(target);
   }
   // From here on the file is ours, complete or not.
   written_.push_back(target);
-  constexpr int32_t kChunk = 64 * 1024;
-  if (body_buffer_.empty()) body_buffer_.resize(kChunk);
+  if (size > 0 && body_buffer_.empty()) body_buffer_.resize(kBodyChunk);
   for (int32_t left = size; left > 0;) {
-    const int32_t n = std::min(left, kChunk);
+    const int32_t n = std::min(left, kBodyChunk);
     {
       PhaseScope phase(times_, Phase::kDecode);
       stream.ReadBuffer(body_buffer_.data(), n);
     }
     PhaseScope phase(times_, Phase::kWrite);
-    file->WriteBuffer(body_buffer_.data(), n);
+    if (file->Write(body_buffer_.data(), n) != n) throw EWriteError();
     left -= n;
   }
   installed_bytes_ += size;
   PhaseScope phase(times_, Phase::kWrite);
-  file->Close();
+  if (!file->Close()) throw EWriteError();
 }
 
 void Installer::CreateShortcuts(const std::string& dest) {
@@ -385,6 +387,9 @@ void Installer::Undo(bool keep_group_folder) {
 }
 
 void Installer::MakeFolders(const std::string& dir, std::vector<std::string>* made) {
+  // Files come folder by folder: one that stood or was made before needs
+  // no second look.
+  if (ready_dirs_.count(dir)) return;
   Env& env = Env::Default();
   std::vector<std::string> missing;
   for (std::string d = WithoutTrailingSeparators(dir); !d.empty() && !env.DirectoryExists(d);
@@ -393,8 +398,10 @@ void Installer::MakeFolders(const std::string& dir, std::vector<std::string>* ma
   }
   // A folder that cannot be made is not reported here; creating the file
   // in it fails and says so.
-  ForceDirectories(dir);
+  if (ForceDirectories(dir)) ready_dirs_.insert(dir);
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (env.DirectoryExists(*it)) made->push_back(*it);
+    if (!env.DirectoryExists(*it)) continue;
+    made->push_back(*it);
+    if (journal_) journal_->NoteMadeFolder(*it);
   }
 }
