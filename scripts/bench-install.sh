@@ -21,10 +21,12 @@
 # uninstall entry are removed, so every run starts from the same state.
 # Medians are printed with the ratios of the medians.
 #
-# Environment: ROUNDS, PHASE_RUNS (default 3), LEVEL (the Zstandard level of
+# Environment: ROUNDS, PHASE_RUNS (default 3), BUNDLE_LEVEL (default 3),
+# WORK (see below), LEVEL (the Zstandard level of
 # the medium and of the tar, default mkpkg's 19), SETUP_EXE (default
-# build/release/setup-x64.exe, built when missing), MKPKG (default: built
-# in BENCH_BUILD_DIR, default /tmp/build-bench-install, Release),
+# build/release/setup-x64.exe, built when missing), MKPKG and MAKE_TREE
+# (default: built in BENCH_BUILD_DIR, default /tmp/build-bench-install,
+# Release),
 # EXTRACT_TREE (another folder for part 3, e.g. Wine's DLLs), TMPDIR (where
 # about four times SIZE_MIB go; removed at the end), KEEP=1 keeps them.
 set -euo pipefail
@@ -41,6 +43,7 @@ setup_exe=${SETUP_EXE:-$root/build/release/setup-x64.exe}
 log() { printf '%s\n' "$*" >&2; }
 
 build_tools() {
+  if [[ -n ${MKPKG:-} && -n ${MAKE_TREE:-} && -f $setup_exe ]]; then return; fi
   mkdir -p "$build"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=OFF >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
@@ -68,20 +71,27 @@ seconds() {
 
 build_tools
 mkpkg=${MKPKG:-$build/bin/mkpkg}
-work=$(mktemp -d "${TMPDIR:-/tmp}/bench-install.XXXXXX")
+# WORK: the folder of an earlier run (KEEP=1) whose tree and medium are
+# used again; the program is taken afresh.
+work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/bench-install.XXXXXX")}
 prefix=$work/prefix
+rm -rf "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  [[ ${KEEP:-0} == 1 ]] && { log "kept $work"; return; }
+  [[ ${KEEP:-0} == 1 || -n ${WORK:-} ]] && { log "kept $work"; return; }
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+if [[ -d $work/medium ]]; then
+  log "== the tree and the medium of $work, with $setup_exe"
+  cp "$setup_exe" "$work/medium/setup.exe"
+else
 log "== the tree: $files files, $size_mib MiB"
-"$build/bin/make_tree" "$work/tree" "$size_mib" "$files" >/dev/null
+"${MAKE_TREE:-$build/bin/make_tree}" "$work/tree" "$size_mib" "$files" >/dev/null
 target() { (cd "$work/tree" && find . -type f -size +0 | sort | sed -n "$1p" | cut -c3- | sed 's|/|\\|g'); }
 cat >"$work/bench.medium" <<DESC
 [setup]
@@ -102,9 +112,15 @@ group = Bench Tree
 shortcut = First | $(target 1)
 shortcut = Second | $(target 2)
 DESC
-log "== the medium and the single file (Zstandard level $level)"
+log "== the medium (Zstandard level $level)"
 "$mkpkg" medium --level "$level" "$work/bench.medium" "$work/medium" >/dev/null
-"$mkpkg" bundle "$work/medium" "$work/single.exe" >/dev/null
+tar -cf - -C "$work/tree" . | zstd -q -T2 -"$level" --long=27 -o "$work/tree.tar.zst"
+fi
+# The bundle's own archive holds the medium's files, which are coded
+# already: its level changes how long bundling takes, not the install.
+log "== the single file"
+rm -f "$work/single.exe"
+"$mkpkg" bundle --setup "$setup_exe" --level "${BUNDLE_LEVEL:-3}" "$work/medium" "$work/single.exe" >/dev/null
 
 log "== a Wine prefix"
 "$wine" wineboot -i >/dev/null 2>&1
@@ -160,9 +176,12 @@ extract_tree=${EXTRACT_TREE:-$work/tree}
 pkg=$work/medium/bench.pkg
 if [[ -n ${EXTRACT_TREE:-} ]]; then
   pkg=$work/extract.pkg
+  rm -f "$pkg"
   "$mkpkg" pack --level "$level" "$extract_tree" "$pkg" >/dev/null
 fi
-tar -cf - -C "$extract_tree" . | zstd -q -T2 -"$level" --long=27 -o "$work/tree.tar.zst"
+if [[ -n ${EXTRACT_TREE:-} ]]; then
+  tar -cf - -C "$extract_tree" . | zstd -q -T2 -"$level" --long=27 -o "$work/tree.tar.zst"
+fi
 run_mkpkg_extract() { "$mkpkg" extract "$pkg" "$work/out"; }
 run_zstd_tar() { zstd -q -d --long=27 -c "$work/tree.tar.zst" | tar -x -C "$work/out"; }
 for ((r = 0; r < rounds; r++)); do
