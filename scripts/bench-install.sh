@@ -21,7 +21,8 @@
 # uninstall entry are removed, so every run starts from the same state.
 # Medians are printed with the ratios of the medians.
 #
-# Environment: ROUNDS, PHASE_RUNS (default 3), BUNDLE_LEVEL (default 3),
+# Environment: PARTS (default "install phases extract": which parts run), ROUNDS, PHASE_RUNS (default 3), BUNDLE_LEVEL (default 3),
+# BASE_SETUP (see below),
 # WORK (see below), LEVEL (the Zstandard level of
 # the medium and of the tar, default mkpkg's 19), SETUP_EXE (default
 # build/release/setup-x64.exe, built when missing), MKPKG and MAKE_TREE
@@ -75,7 +76,7 @@ mkpkg=${MKPKG:-$build/bin/mkpkg}
 # used again; the program is taken afresh.
 work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/bench-install.XXXXXX")}
 prefix=$work/prefix
-rm -rf "$prefix"
+rm -rf "$prefix" "$work"/times.* "$work"/phases.*
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
@@ -91,7 +92,7 @@ if [[ -d $work/medium ]]; then
   cp "$setup_exe" "$work/medium/setup.exe"
 else
 log "== the tree: $files files, $size_mib MiB"
-"${MAKE_TREE:-$build/bin/make_tree}" "$work/tree" "$size_mib" "$files" >/dev/null
+[[ -d $work/tree ]] || "${MAKE_TREE:-$build/bin/make_tree}" "$work/tree" "$size_mib" "$files" >/dev/null
 target() { (cd "$work/tree" && find . -type f -size +0 | sort | sed -n "$1p" | cut -c3- | sed 's|/|\\|g'); }
 cat >"$work/bench.medium" <<DESC
 [setup]
@@ -114,7 +115,8 @@ shortcut = Second | $(target 2)
 DESC
 log "== the medium (Zstandard level $level)"
 "$mkpkg" medium --level "$level" "$work/bench.medium" "$work/medium" >/dev/null
-tar -cf - -C "$work/tree" . | zstd -q -T2 -"$level" --long=27 -o "$work/tree.tar.zst"
+[[ -f $work/tree.tar.zst ]] ||
+  tar -cf - -C "$work/tree" . | zstd -q -T2 -"$level" --long=27 -o "$work/tree.tar.zst"
 fi
 # The bundle's own archive holds the medium's files, which are coded
 # already: its level changes how long bundling takes, not the install.
@@ -140,6 +142,7 @@ reset() {
 
 run_xcopy() { "$wine" xcopy "$(winpath "$work/tree")" 'C:\bench-dest\' /E /I /Q /Y; }
 run_folder() { "$wine" "$(winpath "$work/medium/setup.exe")" /quiet '/dir=C:\bench-dest' "$@"; }
+run_base() { "$wine" "$(winpath "$work/medium-base/setup.exe")" /quiet '/dir=C:\bench-dest' "$@"; }
 run_single() { "$wine" "$(winpath "$work/single.exe")" /quiet '/dir=C:\bench-dest'; }
 
 check_installed() {  # what
@@ -150,8 +153,18 @@ check_installed() {  # what
 }
 
 contenders=(xcopy folder single)
-log "== $rounds rounds of: ${contenders[*]}"
-for ((r = 0; r < rounds; r++)); do
+# BASE_SETUP: another build of the program (say, of an earlier commit), run
+# from a medium of its own with the same archive, as one more contender.
+if [[ -n ${BASE_SETUP:-} ]]; then
+  rm -rf "$work/medium-base" && mkdir "$work/medium-base"
+  ln "$work"/medium/*.pkg "$work"/medium/*.ini "$work/medium-base/"
+  cp "$BASE_SETUP" "$work/medium-base/setup.exe"
+  contenders+=(base)
+fi
+part() { [[ " ${PARTS:-install phases extract} " == *" $1 "* ]]; }
+part install || rounds_install=0
+log "== ${rounds_install:-$rounds} rounds of: ${contenders[*]}"
+for ((r = 0; r < ${rounds_install:-$rounds}; r++)); do
   for ((k = 0; k < ${#contenders[@]}; k++)); do
     c=${contenders[$(((k + r) % ${#contenders[@]}))]}
     reset
@@ -162,16 +175,21 @@ for ((r = 0; r < rounds; r++)); do
   done
 done
 
+part phases || phase_runs=0
 log "== $phase_runs folder installs with the phase times"
+media=(folder $([[ -n ${BASE_SETUP:-} ]] && echo base))
 for ((r = 0; r < phase_runs; r++)); do
-  reset
-  SETUP_PHASE_TIMES=1 run_folder '/log=C:\phases.log' >/dev/null 2>&1
-  tr -d '\r' <"$prefix/drive_c/phases.log" | sed -n 's/^Phase times (ms): //p' | tr ',' '\n' |
-    sed 's/^ *//' >"$work/phases.$r"
+  for m in "${media[@]}"; do
+    reset
+    SETUP_PHASE_TIMES=1 "run_$m" '/log=C:\phases.log' >/dev/null 2>&1
+    tr -d '\r' <"$prefix/drive_c/phases.log" | sed -n 's/^Phase times (ms): //p' | tr ',' '\n' |
+      sed 's/^ *//' >"$work/phases.$m.$r"
+  done
 done
 reset
 
-log "== extract: mkpkg extract against zstd -d | tar -x, $rounds rounds"
+part extract || rounds_extract=0
+log "== extract: mkpkg extract against zstd -d | tar -x, ${rounds_extract:-$rounds} rounds"
 extract_tree=${EXTRACT_TREE:-$work/tree}
 pkg=$work/medium/bench.pkg
 if [[ -n ${EXTRACT_TREE:-} ]]; then
@@ -184,7 +202,7 @@ if [[ -n ${EXTRACT_TREE:-} ]]; then
 fi
 run_mkpkg_extract() { "$mkpkg" extract "$pkg" "$work/out"; }
 run_zstd_tar() { zstd -q -d --long=27 -c "$work/tree.tar.zst" | tar -x -C "$work/out"; }
-for ((r = 0; r < rounds; r++)); do
+for ((r = 0; r < ${rounds_extract:-$rounds}; r++)); do
   for c in $( ((r % 2)) && echo "zstd_tar mkpkg_extract" || echo "mkpkg_extract zstd_tar"); do
     rm -rf "$work/out" && mkdir "$work/out" && sync
     t=$(seconds "run_$c")
@@ -194,24 +212,33 @@ for ((r = 0; r < rounds; r++)); do
 done
 rm -rf "$work/out"
 
-x=$(median <"$work/times.xcopy")
-e=$(median <"$work/times.zstd_tar")
 echo
+if part install; then
+x=$(median <"$work/times.xcopy")
 echo "Quiet install under Wine: $files files, $(du -sm "$work/tree" | cut -f1) MB, medians of $rounds"
 printf '  %-28s %8s %8s\n' "" seconds "ratio"
 printf '  %-28s %8s %8s\n' "Wine's xcopy of the tree" "$x" 1.00
-for c in folder single; do
+for c in folder single $([[ -n ${BASE_SETUP:-} ]] && echo base); do
   m=$(median <"$work/times.$c")
   printf '  %-28s %8s %8.2f\n' "setup.exe /quiet, $c" "$m" "$(awk -v a="$m" -v b="$x" 'BEGIN { print a / b }')"
 done
 echo
+fi
+if part extract; then
+e=$(median <"$work/times.zstd_tar")
 echo "Extract: $(du -sm "$extract_tree" | cut -f1) MB, medians of $rounds"
 printf '  %-28s %8s %8.2f\n' "zstd -d | tar -x" "$e" 1.00
 m=$(median <"$work/times.mkpkg_extract")
 printf '  %-28s %8s %8.2f\n' "mkpkg extract" "$m" "$(awk -v a="$m" -v b="$e" 'BEGIN { print a / b }')"
 echo
+fi
+part phases || exit 0
 echo "Where a folder install's time goes (ms, medians of $phase_runs; SETUP_PHASE_TIMES)"
-for phase in $(cut -d' ' -f1 "$work/phases.0"); do
-  printf '  %-12s %8s\n' "$phase" \
-    "$(cat "$work"/phases.* | awk -v p="$phase" '$1 == p { print $2 }' | median | cut -d. -f1)"
+printf '  %-12s' ""; printf ' %8s' "${media[@]}"; echo
+for phase in $(cut -d' ' -f1 "$work/phases.folder.0"); do
+  printf '  %-12s' "$phase"
+  for m in "${media[@]}"; do
+    printf ' %8s' "$(cat "$work"/phases."$m".* | awk -v p="$phase" '$1 == p { print $2 }' | median | cut -d. -f1)"
+  done
+  echo
 done
