@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr const char* kPhaseNames[] = {"check",     "decode",   "folders",   "journal",
-                                       "create",    "write",    "log",       "progress",
+constexpr const char* kPhaseNames[] = {"check",     "decode",      "folders",  "journal",
+                                       "create",    "write",       "log",      "progress",
                                        "shortcuts", "uninstaller", "registry", "finish"};
 static_assert(sizeof(kPhaseNames) / sizeof(kPhaseNames[0]) == static_cast<size_t>(Phase::kCount),
               "a name for every phase");

@@ -38,9 +38,7 @@ class PhaseTimes {
   PhaseTimes();
 
   bool enabled() const { return enabled_; }
-  void Add(Phase phase, Clock::duration spent) {
-    spent_[static_cast<size_t>(phase)] += spent;
-  }
+  void Add(Phase phase, Clock::duration spent) { spent_[static_cast<size_t>(phase)] += spent; }
   // "Phase times (ms): check N, decode N, ..., total N", every phase named.
   std::string Summary() const;
 
