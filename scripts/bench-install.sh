@@ -62,39 +62,12 @@ median() {
 }
 
 # Seconds of wall time for "$@".
-# CPU seconds (user and system) that the processes this shell waited for
-# took so far. `times` runs in this shell, not in a subshell, whose count
-# would start from nothing.
-children_cpu() {
-  times >"$work/cpu"
-  tail -1 "$work/cpu" | sed 's/[ms]/ /g' | awk '{ print $1 * 60 + $2 + $3 * 60 + $4 }'
-}
-
-# CPU seconds of the prefix's wineserver so far (0 without one).
-server_cpu() {
-  local pid
-  for pid in $(pgrep -x wineserver); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
-    awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$pid/stat"
-    return
-  done
-  echo 0
-}
-
-# "WALL CPU" for "$@": seconds of wall time, and the CPU seconds of the
-# command, the processes it waited for and the wineserver, which a shared
-# machine's load disturbs far less.
 seconds() {
-  local start end cpu0 cpu1 server0 server1
-  children_cpu >"$work/cpu0"
-  server0=$(server_cpu)
+  local start end
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1 || { log "failed: $*"; return 1; }
   end=$(date +%s.%N)
-  children_cpu >"$work/cpu1"
-  cpu0=$(cat "$work/cpu0") cpu1=$(cat "$work/cpu1") server1=$(server_cpu)
-  awk -v a="$start" -v b="$end" -v c="$(awk -v a="$cpu0" -v b="$cpu1" -v c="$server0" -v d="$server1" 'BEGIN { print b - a + d - c }')" \
-    'BEGIN { printf "%.3f %.3f\n", b - a, c }'
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
 
 build_tools
@@ -195,8 +168,7 @@ for ((r = 0; r < ${rounds_install:-$rounds}; r++)); do
   for ((k = 0; k < ${#contenders[@]}; k++)); do
     c=${contenders[$(((k + r) % ${#contenders[@]}))]}
     reset
-    seconds "run_$c" >"$work/one"
-    t=$(cat "$work/one")
+    t=$(seconds "run_$c")
     check_installed "$c"
     echo "$t" >>"$work/times.$c"
     log "round $((r + 1)): $c $t s"
@@ -233,37 +205,31 @@ run_zstd_tar() { zstd -q -d --long=27 -c "$work/tree.tar.zst" | tar -x -C "$work
 for ((r = 0; r < ${rounds_extract:-$rounds}; r++)); do
   for c in $( ((r % 2)) && echo "zstd_tar mkpkg_extract" || echo "mkpkg_extract zstd_tar"); do
     rm -rf "$work/out" && mkdir "$work/out" && sync
-    seconds "run_$c" >"$work/one"
-    t=$(cat "$work/one")
+    t=$(seconds "run_$c")
     echo "$t" >>"$work/times.$c"
     log "round $((r + 1)): $c $t s"
   done
 done
 rm -rf "$work/out"
 
-row() { printf '  %-16s %8s %6s %8s %6s\n' "$@"; }
-# "MEDIAN RATIO" of column k of a contender's times, against another's.
-column_ratio() {
-  local m b
-  m=$(awk -v k="$3" '{ print $k }' "$work/times.$1" | median)
-  b=$(awk -v k="$3" '{ print $k }' "$work/times.$2" | median)
-  echo "$m $(awk -v a="$m" -v b="$b" 'BEGIN { printf "%.2f", a / b }')"
-}
 echo
 if part install; then
+x=$(median <"$work/times.xcopy")
 echo "Quiet install under Wine: $files files, $(du -sm "$work/tree" | cut -f1) MB, medians of $rounds"
-row "" wall ratio CPU ratio
-for c in xcopy folder single $([[ -n ${BASE_SETUP:-} ]] && echo base); do
-  row "$c" $(column_ratio "$c" xcopy 1) $(column_ratio "$c" xcopy 2)
+printf '  %-28s %8s %8s\n' "" seconds "ratio"
+printf '  %-28s %8s %8s\n' "Wine's xcopy of the tree" "$x" 1.00
+for c in folder single $([[ -n ${BASE_SETUP:-} ]] && echo base); do
+  m=$(median <"$work/times.$c")
+  printf '  %-28s %8s %8.2f\n' "setup.exe /quiet, $c" "$m" "$(awk -v a="$m" -v b="$x" 'BEGIN { print a / b }')"
 done
 echo
 fi
 if part extract; then
+e=$(median <"$work/times.zstd_tar")
 echo "Extract: $(du -sm "$extract_tree" | cut -f1) MB, medians of $rounds"
-row "" wall ratio CPU ratio
-for c in zstd_tar mkpkg_extract; do
-  row "$c" $(column_ratio "$c" zstd_tar 1) $(column_ratio "$c" zstd_tar 2)
-done
+printf '  %-28s %8s %8.2f\n' "zstd -d | tar -x" "$e" 1.00
+m=$(median <"$work/times.mkpkg_extract")
+printf '  %-28s %8s %8.2f\n' "mkpkg extract" "$m" "$(awk -v a="$m" -v b="$e" 'BEGIN { print a / b }')"
 echo
 fi
 part phases || exit 0
