@@ -47,16 +47,22 @@ int32_t ReadBodySize(Stream& archive) {
   return size;
 }
 
-void ReadBody(Stream& archive, Stream& file) {
+void ReadBody(Stream& archive, Stream& file, std::vector<char>& piece) {
   const int32_t size = ReadBodySize(archive);
   // Pieces of up to 1 MiB: a file stream passes pieces that large straight
   // to the system, so a large body takes few writes.
   constexpr int32_t kPiece = 1 << 20;
-  std::vector<char> piece(static_cast<size_t>(std::min(size, kPiece)));
+  const auto wanted = static_cast<size_t>(std::min(size, kPiece));
+  if (piece.size() < wanted) piece.resize(wanted);
   for (int32_t left = size; left > 0;) {
     const int32_t n = std::min(left, kPiece);
     archive.ReadBuffer(piece.data(), n);
     file.WriteBuffer(piece.data(), n);
     left -= n;
   }
+}
+
+void ReadBody(Stream& archive, Stream& file) {
+  std::vector<char> piece;
+  ReadBody(archive, file, piece);
 }
