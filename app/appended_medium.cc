@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "install/archive_checksum.h"
 #include "install/package_archive.h"
@@ -152,11 +153,12 @@ StringList UnpackAppendedMedium(Stream& file, const std::string& exe_path,
       throw Exception("the medium appended to " + exe_path + " brings its own " + name);
     }
   }
+  std::vector<char> piece;
   for (const std::string& name : names) {
     std::string path = JoinPath(folder, name);
     ForceDirectories(ExtractFilePath(path));
     FileStream file(path, FileMode::kCreate);
-    ReadBody(*archive, file);
+    ReadBody(*archive, file, piece);
     file.Close();
   }
   return names;

@@ -10,6 +10,7 @@
 #include "install/install_places.h"
 #include "install/package_archive.h"
 #include "install/pending_deletions.h"
+#include "install/phase_times.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -93,6 +94,7 @@ void Installer::Execute() {
   try {
     RefuseUnsafeNames();
     Install();
+    if (times_.enabled()) AddNotice(times_.Summary());
   } catch (const std::exception& e) {
     Fail(e.what());
   } catch (...) {
@@ -143,34 +145,58 @@ void Installer::Install() {
   // A damaged archive is refused here, before anything is written: by the
   // medium's record of it (which also sees a cut or zeroed end), or else
   // by the checksum packet the archive carries.
-  if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
+  {
+    PhaseScope phase(times_, Phase::kCheck);
+    if (!VerifyArchiveRecord(archive_path, Item.Record)) VerifyArchiveChecksum(archive_path);
+  }
   // Read before the archive is opened, which shares it with no one.
   const int64_t decoded_size = StatedDecodedSize(archive_path);
   {
-    std::unique_ptr<MyStreamFilter> archive = OpenArchiveFile(archive_path);
+    std::unique_ptr<MyStreamFilter> archive;
     StringList table;
-    NamingTheArchive(archive_path, [&] { ReadFileList(table, *archive); });
+    {
+      PhaseScope phase(times_, Phase::kDecode);
+      archive = OpenArchiveFile(archive_path);
+      NamingTheArchive(archive_path, [&] { ReadFileList(table, *archive); });
+    }
     RefuseTooLongPaths(dest, table);
-    RecoverAbandonedRuns(dest);
-    RefuseWhatDoesNotFit(dest, table, decoded_size);
-    journal_ = std::make_unique<RollbackJournal>(dest, std::move(table));
+    EarlierInstallation earlier;
+    {
+      PhaseScope phase(times_, Phase::kJournal);
+      RecoverAbandonedRuns(dest);
+      RefuseWhatDoesNotFit(dest, table, decoded_size);
+      journal_ = std::make_unique<RollbackJournal>(dest, std::move(table));
+      // Read before this run's log takes its place.
+      earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
+    }
     const StringList& names = journal_->names();
-    // Read before this run's log takes its place.
-    const EarlierInstallation earlier = ReadEarlierInstallation(dest, Item.Info.PGroup);
     if (!earlier.notice.empty()) AddNotice(earlier.notice);
     for (const std::string& notice : earlier.passed_over) AddNotice(notice);
 
     std::string log = JoinPath(dest, "install.log");
-    if (!ExtractFilePath(log).empty()) MakeFolders(ExtractFilePath(log), &made_dirs_);
+    if (!ExtractFilePath(log).empty()) {
+      PhaseScope phase(times_, Phase::kFolders);
+      MakeFolders(ExtractFilePath(log), &made_dirs_);
+    }
     // An empty destination fails in LogCreate, before anything is kept.
-    if (!ExtractFilePath(log).empty()) journal_->KeepBeforeWrite(log);
-    LogCreate(log, Item.Info.PGroup);
+    if (!ExtractFilePath(log).empty()) {
+      PhaseScope phase(times_, Phase::kJournal);
+      journal_->KeepBeforeWrite(log);
+    }
+    {
+      PhaseScope phase(times_, Phase::kLog);
+      LogCreate(log, Item.Info.PGroup);
+    }
     log_path_ = log;
     log_open_ = true;
 
-    RemoveWhatThisVersionLacks(dest, names, earlier.entries);
+    {
+      PhaseScope phase(times_, Phase::kJournal);
+      RemoveWhatThisVersionLacks(dest, names, earlier.entries);
+    }
     NamingTheArchive(archive_path, [&] { InstallFiles(dest, names, *archive); });
     log_open_ = false;
+    PhaseScope phase(times_, Phase::kLog);
     LogFinish();
   }
   if (Terminated()) {
@@ -186,6 +212,7 @@ void Installer::Install() {
     restart_needed_ = true;
   }
   RegisterUninstaller(dest);
+  PhaseScope phase(times_, Phase::kFinish);
   // Deletions cannot be taken back: they are planned once nothing can fail.
   DeleteHeldAtNextStart(lacking_held_);
   for (const std::string& path : journal_->Discard(next_)) {
@@ -311,25 +338,61 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   const int32_t n = static_cast<int32_t>(names.size());
   for (int32_t i = 0; i < n; ++i) {
     std::string target = JoinPath(dest, names[i]);
-    MakeFolders(ExtractFilePath(target), &made_dirs_);
-    // A file a running program holds is written beside it.
-    WriteFile(journal_->KeepBeforeWrite(target), stream);
-    LogAdd(target);
-    logged_.push_back(target);
+    {
+      PhaseScope phase(times_, Phase::kFolders);
+      MakeFolders(ExtractFilePath(target), &made_dirs_);
+    }
+    std::string written_to;
+    {
+      PhaseScope phase(times_, Phase::kJournal);
+      // A file a running program holds is written beside it.
+      written_to = journal_->KeepBeforeWrite(target);
+    }
+    WriteFile(written_to, stream);
+    {
+      PhaseScope phase(times_, Phase::kLog);
+      LogAdd(target);
+      logged_.push_back(target);
+    }
+    PhaseScope phase(times_, Phase::kProgress);
     OnProgress(FileProgress(i, n));
     if (Terminated()) return;
   }
+  PhaseScope phase(times_, Phase::kShortcuts);
   CreateShortcuts(dest);
 }
 
+// The body goes to the file unbuffered, in pieces of up to kBodyChunk: one
+// write for most files, few for large ones, and no buffer made per file.
 void Installer::WriteFile(const std::string& target, Stream& stream) {
-  FileStream file(target, FileMode::kCreate);
+  int32_t size = 0;
+  {
+    PhaseScope phase(times_, Phase::kDecode);
+    size = ReadBodySize(stream);
+  }
+  std::unique_ptr<RawFile> file;
+  {
+    PhaseScope phase(times_, Phase::kCreate);
+    file = Env::Default().OpenFile(target, FileMode::kCreate);
+    if (!file) throw EFCreateError(target);
+  }
   // From here on the file is ours, complete or not.
   written_.push_back(target);
   try {
-    ReadBody(stream, file);
-    installed_bytes_ += file.Position();
-    file.Close();
+    if (size > 0 && body_buffer_.empty()) body_buffer_.resize(kBodyChunk);
+    for (int32_t left = size; left > 0;) {
+      const int32_t n = std::min(left, kBodyChunk);
+      {
+        PhaseScope phase(times_, Phase::kDecode);
+        stream.ReadBuffer(body_buffer_.data(), n);
+      }
+      PhaseScope phase(times_, Phase::kWrite);
+      if (file->Write(body_buffer_.data(), n) != n) throw EWriteError();
+      left -= n;
+    }
+    installed_bytes_ += size;
+    PhaseScope phase(times_, Phase::kWrite);
+    if (!file->Close()) throw EWriteError();
   } catch (const EWriteError& e) {
     // Most often the disk is full: say which file and how full it is.
     const int64_t free = Env::Default().FreeSpace(ExtractFilePath(target));
@@ -355,9 +418,13 @@ void Installer::CreateShortcuts(const std::string& dest) {
 }
 
 void Installer::RegisterUninstaller(const std::string& dest) {
-  CopyUninstaller(JoinPath(dest, "uninstall.exe"));
+  {
+    PhaseScope phase(times_, Phase::kUninstaller);
+    CopyUninstaller(JoinPath(dest, "uninstall.exe"));
+  }
   Step(InstallStep::kUninstallerCopied);
 
+  PhaseScope phase(times_, Phase::kRegistry);
   entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
   entry_backed_up_ = true;
   // On the disk before the entry changes, so that a kill from here on
@@ -451,6 +518,9 @@ void Installer::Undo(bool keep_group_folder) {
 }
 
 void Installer::MakeFolders(const std::string& dir, std::vector<std::string>* made) {
+  // Files come folder by folder: one that stood or was made before needs
+  // no second look.
+  if (ready_dirs_.count(dir)) return;
   Env& env = Env::Default();
   std::vector<std::string> missing;
   for (std::string d = WithoutTrailingSeparators(dir); !d.empty() && !env.DirectoryExists(d);
@@ -459,8 +529,10 @@ void Installer::MakeFolders(const std::string& dir, std::vector<std::string>* ma
   }
   // A folder that cannot be made is not reported here; creating the file
   // in it fails and says so.
-  ForceDirectories(dir);
+  if (ForceDirectories(dir)) ready_dirs_.insert(dir);
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (env.DirectoryExists(*it)) made->push_back(*it);
+    if (!env.DirectoryExists(*it)) continue;
+    made->push_back(*it);
+    if (journal_) journal_->NoteMadeFolder(*it);
   }
 }

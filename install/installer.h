@@ -71,11 +71,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "config/app_list.h"
 #include "install/next_start.h"
+#include "install/phase_times.h"
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
@@ -200,4 +202,8 @@ class Installer : public Thread {
   std::unique_ptr<RollbackJournal> journal_;  // from the name table on
   bool undone_ = false;
   int64_t installed_bytes_ = 0;  // the bodies written, for the uninstall entry
+  static constexpr int32_t kBodyChunk = 1 << 20;
+  std::vector<char> body_buffer_;  // the bodies pass through it
+  std::set<std::string> ready_dirs_;  // folders known to stand, as MakeFolders was given them
+  PhaseTimes times_;
 };

@@ -1,6 +1,8 @@
 #include "install/package_archive.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "sys/path_safety.h"
@@ -54,8 +56,22 @@ int32_t ReadBodySize(Stream& archive) {
   return size;
 }
 
+void ReadBody(Stream& archive, Stream& file, std::vector<char>& piece) {
+  const int32_t size = ReadBodySize(archive);
+  // Pieces of up to 1 MiB: a file stream passes pieces that large straight
+  // to the system, so a large body takes few writes.
+  constexpr int32_t kPiece = 1 << 20;
+  const auto wanted = static_cast<size_t>(std::min(size, kPiece));
+  if (piece.size() < wanted) piece.resize(wanted);
+  for (int32_t left = size; left > 0;) {
+    const int32_t n = std::min(left, kPiece);
+    archive.ReadBuffer(piece.data(), n);
+    file.WriteBuffer(piece.data(), n);
+    left -= n;
+  }
+}
+
 void ReadBody(Stream& archive, Stream& file) {
-  int32_t size = ReadBodySize(archive);
-  // CopyFrom with a count of 0 would rewind the source and copy its Size.
-  if (size > 0) file.CopyFrom(archive, size);
+  std::vector<char> piece;
+  ReadBody(archive, file, piece);
 }

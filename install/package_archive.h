@@ -9,6 +9,8 @@
 // "Stream read error".
 #pragma once
 
+#include <vector>
+
 #include "sys/string_list.h"
 #include "platform/stream.h"
 
@@ -57,3 +59,6 @@ int32_t ReadBodySize(Stream& archive);
 // from archive to file, in bounded chunks (a body is never held in memory
 // whole). A size of 0 copies nothing.
 void ReadBody(Stream& archive, Stream& file);
+// The same through piece, which grows to at most 1 MiB and is kept for the
+// next body: a loop over many bodies then makes no buffer per body.
+void ReadBody(Stream& archive, Stream& file, std::vector<char>& piece);

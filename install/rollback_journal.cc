@@ -323,7 +323,7 @@ std::string RollbackJournal::KeepBeforeWrite(const std::string& path) {
 void RollbackJournal::KeepAside(const std::string& path) {
   Env& env = Env::Default();
   MarkNamed(path);
-  if (!env.FileExists(path)) {
+  if (InMadeFolder(path) || !env.FileExists(path)) {
     Record(JournalChange::kCreated, path, "");
     return;
   }
@@ -333,7 +333,7 @@ void RollbackJournal::KeepAside(const std::string& path) {
   std::vector<std::string> batch{path};
   while (next_name_ < names_.size() && batch.size() < kBatch) {
     const std::string ahead = JoinPath(dest_, names_[next_name_++]);
-    if (Named(ahead) || !env.FileExists(ahead)) continue;
+    if (Named(ahead) || InMadeFolder(ahead) || !env.FileExists(ahead)) continue;
     MarkNamed(ahead);
     batch.push_back(ahead);
   }
@@ -394,6 +394,15 @@ bool RollbackJournal::Named(const std::string& path) const {
     exact = exact || entry.name == name;
   }
   return !(exact && spellings > 1);
+}
+
+void RollbackJournal::NoteMadeFolder(const std::string& dir) {
+  made_folders_.insert(Spelling(WithoutTrailingSeparators(dir)));
+}
+
+bool RollbackJournal::InMadeFolder(const std::string& path) const {
+  return !made_folders_.empty() &&
+         made_folders_.count(Spelling(WithoutTrailingSeparators(FolderPart(path))));
 }
 
 void RollbackJournal::MarkNamed(const std::string& path) {

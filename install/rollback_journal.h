@@ -114,6 +114,12 @@ class RollbackJournal {
   // the backup and puts it back itself.
   void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry);
 
+  // Tells the journal that this run made the folder dir (it did not stand
+  // before), so nothing stands in it but what this run wrote: a path
+  // directly in it, spelt as here (either separator), is taken for a
+  // new file without a look at the disk. Any other spelling is looked at.
+  void NoteMadeFolder(const std::string& dir);
+
   // A path in the backup folder, free for a file that this run prepares
   // before moving it into place; Restore and Discard delete it.
   std::string ScratchPath(const std::string& name);
@@ -145,6 +151,7 @@ class RollbackJournal {
   // Whether path was named before in this run, or is the same file as one
   // that was; MarkNamed notes it.
   bool Named(const std::string& path) const;
+  bool InMadeFolder(const std::string& path) const;
   void MarkNamed(const std::string& path);
   static std::string Spelling(std::string path);  // every separator a '\'
 
@@ -168,6 +175,7 @@ class RollbackJournal {
   std::string folder_;
   std::set<std::string> seen_;       // keys of every path named so far
   std::set<std::string> spellings_;  // and their spellings
+  std::set<std::string> made_folders_;  // spellings of folders this run made
   std::vector<Kept> kept_;
   std::vector<std::string> scratch_;
   std::vector<Kept> beside_;  // path: the held file; backup: the new one

@@ -928,6 +928,25 @@ TEST_F(RollbackTest, LetterCaseTwinsEachSurviveAStop) {
   EXPECT_EQ(Now(), before);
 }
 
+// Files in a folder the run made are taken for new without a look at the
+// disk. A folder that differs from such a one only in letter case is
+// another folder where case counts (natively here), and what stands in it
+// must still go aside and come back after a stop.
+TEST_F(RollbackTest, AFolderOfAnotherCaseThanOneTheRunMadeIsStillLookedAt) {
+  root_->Write("dest/app/Sub/f.txt", "the user's f");
+  WriteArchive({{"sub\\new\\g.txt", "g"}, {"Sub\\f.txt", "new f"}, {"h.txt", "h"}});
+  const State before = Now();
+
+  int seen = 0;
+  RunResult run = Run([&](Installer& installer, int32_t) {
+    if (++seen == 2) installer.Terminate();
+  });
+
+  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(Now(), before);
+}
+
 // A put-back that fails is reported as the run's failure, and the journal
 // stays, so that a later run tries again.
 TEST_F(RollbackTest, AnAbandonedBackupThatCannotGoBackFailsTheRunAndStays) {

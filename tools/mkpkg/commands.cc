@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "install/archive_checksum.h"
 #include "install/package_archive.h"
@@ -121,6 +122,7 @@ void Extract(Context& c) {
   for (std::string& name : names) name = HostName(name, cp);
   if (!ForceDirectories(dest)) throw Exception("Unable to create directory " + dest);
   ProgressBar bar(c.err, c.show_progress, "extracting");
+  std::vector<char> piece;
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string joined = JoinPath(dest, names[k]);
     const std::string path = HostSpelling(joined);
@@ -131,7 +133,7 @@ void Extract(Context& c) {
     try {
       ForceDirectories(ExtractFilePath(joined));
       FileStream file(path, FileMode::kCreate);
-      ReadBody(*archive, file);
+      ReadBody(*archive, file, piece);
       file.Close();
     } catch (const Exception& e) {
       throw Exception(std::string(e.what()) + " (while extracting " + names[k] + ")");
