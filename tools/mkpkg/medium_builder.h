@@ -2,6 +2,8 @@
 // medium_description.h).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@ struct MediumOptions {
   std::string setup_exe;  // used instead of the description's program when not empty
   int code_page = 1252;   // of the names and texts setup will read
   PackCoding coding;      // of every archive
+  // When given, hears of each archive's bytes packed so far (its file name
+  // in the medium, done, total).
+  std::function<void(const std::string& archive, int64_t done, int64_t total)> progress;
 };
 
 // Checks the description and the files it names before anything is
