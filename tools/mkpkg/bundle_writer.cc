@@ -90,7 +90,9 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     if (!IsSetupExe(name)) names.push_back(name);
   }
   PackCoding bundle_coding = coding;
-  if (coding.coding == ArchiveCoding::kZstd) bundle_coding.stored_last = PutCodedLast(medium_dir, names);
+  if (coding.coding == ArchiveCoding::kZstd) {
+    bundle_coding.stored_last = PutCodedLast(medium_dir, names);
+  }
   const std::vector<std::string> stored = EncodeNames(names, code_page, medium_dir);
 
   FileStream out(guard.scratch(), FileMode::kCreate);

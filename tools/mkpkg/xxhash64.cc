@@ -24,9 +24,7 @@ uint32_t Le32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint64_t Round(uint64_t lane, uint64_t input) {
-  return Rotl(lane + input * kPrime2, 31) * kPrime1;
-}
+uint64_t Round(uint64_t lane, uint64_t input) { return Rotl(lane + input * kPrime2, 31) * kPrime1; }
 
 uint64_t MergeLane(uint64_t hash, uint64_t lane) {
   return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
@@ -70,7 +68,8 @@ uint64_t Xxh64::Digest() const {
   hash += total_;
   const uint8_t* p = stripe_;
   size_t left = buffered_;
-  for (; left >= 8; p += 8, left -= 8) hash = Rotl(hash ^ Round(0, Le64(p)), 27) * kPrime1 + kPrime4;
+  for (; left >= 8; p += 8, left -= 8)
+    hash = Rotl(hash ^ Round(0, Le64(p)), 27) * kPrime1 + kPrime4;
   if (left >= 4) {
     hash = Rotl(hash ^ (Le32(p) * kPrime1), 23) * kPrime2 + kPrime3;
     p += 4;

@@ -157,8 +157,8 @@ void ZstdStoringStream::Finish() {
   if (finished_) return;
   finished_ = true;
   if (written_ != content_size_ || !splice_->ended()) {
-    throw Exception("Internal error: " + std::to_string(written_) + " bytes written to a frame of " +
-                    std::to_string(content_size_));
+    throw Exception("Internal error: " + std::to_string(written_) +
+                    " bytes written to a frame of " + std::to_string(content_size_));
   }
   EmitRaw(true);
   const std::string checksum = Le(hash_.Digest() & 0xFFFFFFFFu, 4);
