@@ -1,7 +1,5 @@
 #include "install/archive_record.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <vector>
 
 #include "platform/errors.h"
@@ -10,9 +8,11 @@
 
 namespace {
 
+// Digits by hand: snprintf would pull the C runtime's whole formatter, with
+// its floating-point conversions, into setup.exe (some 25 KB).
 std::string Hex(uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, value);
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789abcdef"[value & 0xF];
   return text;
 }
 

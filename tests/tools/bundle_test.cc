@@ -2,6 +2,10 @@
 // checks and unpacks the medium appended to itself.
 #include <gtest/gtest.h>
 
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader
+#include <zstd.h>
+
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +100,48 @@ TEST(Bundle, UnpacksTheMediumBesideAProgramOfTheOriginalLength) {
     }
     RemoveUnpackedMedium(out);
     EXPECT_FALSE(Env::Default().DirectoryExists(out));
+  }
+}
+
+// A Zstandard archive of the medium is stored in the bundle as it is, behind
+// the files that are coded, and so asks the single-file start for no more
+// window than those files need; a run-length one is coded with the rest.
+TEST(Bundle, StoresZstandardArchivesAsTheyAre) {
+  std::mt19937 gen(3);
+  std::string noise;
+  for (int i = 0; i < 300000; ++i) noise += static_cast<char>(gen());
+  for (const char* coding : {"zstd", "rle"}) {
+    SCOPED_TRACE(coding);
+    Fixture f;
+    f.dir.Write(Native("src2\\data.bin"), noise);
+    f.dir.Write(Native("src2\\readme.txt"), "read me");
+    f.dir.Write(Native("m\\zz.txt"), "after the archive by name");
+    ASSERT_EQ(MkpkgStatus({"pack", "--coding", coding, f.dir.path() + "src2",
+                           JoinPath(f.medium, "tools.pkg")}),
+              kExitOk);
+    ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
+    const std::string pkg = f.dir.Read(Native("m\\tools.pkg"));
+    const std::string bytes = f.dir.Read("b.exe");
+    const bool zstd = std::string(coding) == "zstd";
+    // Raw blocks of 128 KiB, each behind its 3-byte header.
+    if (zstd) EXPECT_NE(bytes.find(pkg.substr(0, 100000)), std::string::npos);
+
+    AppendedMedium medium;
+    ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
+    ZSTD_frameHeader header;
+    ASSERT_EQ(ZSTD_getFrameHeader(&header, bytes.data() + medium.offset, 18), 0u);
+    if (zstd) EXPECT_EQ(header.windowSize, 128u * 1024);
+    FileStream file(f.bundle, FileMode::kOpenReadShared);
+    std::string out = f.dir.path() + "unpacked";
+    Env::Default().CreateDirectories(out);
+    StringList names = UnpackAppendedMedium(file, f.bundle, medium, out);
+    EXPECT_EQ(names, zstd ? (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "zz.txt",
+                                        "tools.pkg"})
+                          : (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg",
+                                        "zz.txt"}));
+    for (const std::string& name : names) {
+      EXPECT_EQ(f.dir.Read(Native("unpacked\\" + name)), f.dir.Read(Native("m\\" + name))) << name;
+    }
   }
 }
 

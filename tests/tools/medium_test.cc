@@ -511,4 +511,34 @@ TEST(MkpkgMedium, CodesItsArchivesAsToldAndSaysHow) {
   }
 }
 
+// On a terminal, medium and bundle draw a progress line for each archive
+// they pack and end it; elsewhere they write no progress at all.
+TEST(MkpkgMedium, PackingShowsAProgressLineOnATerminalOnly) {
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    TestDir dir;
+    MakeDescriptionInputs(dir);
+    std::string description = dir.Write(Native("d\\media.txt"), kDescription);
+    std::string out = dir.path() + "out";
+    std::ostringstream said, medium_err, bundle_err;
+    ASSERT_EQ(RunMkpkg({"medium", description, out}, said, medium_err, terminal), kExitOk);
+    ASSERT_EQ(RunMkpkg({"bundle", out, dir.path() + "b.exe"}, said, bundle_err, terminal),
+              kExitOk)
+        << bundle_err.str();
+    if (!terminal) {
+      EXPECT_EQ(medium_err.str(), "");
+      EXPECT_EQ(bundle_err.str(), "");
+      continue;
+    }
+    const std::string medium = medium_err.str();
+    EXPECT_NE(medium.find("\rpacking tools.pkg ["), std::string::npos) << medium;
+    EXPECT_NE(medium.find("] 100%\n"), std::string::npos) << medium;
+    EXPECT_NE(medium.find("\rpacking viewer.pkg ["), std::string::npos) << medium;
+    EXPECT_EQ(medium.back(), '\n');
+    const std::string bundle = bundle_err.str();
+    EXPECT_EQ(bundle.rfind("\rbundling [", 0), 0u) << bundle;
+    EXPECT_NE(bundle.find("] 100%\n"), std::string::npos) << bundle;
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
 #include "platform/names.h"
+#include "stream/archive_coding.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/file_tree.h"
 #include "tools/mkpkg/medium_check.h"
@@ -40,12 +41,30 @@ void CheckProgram(const std::string& program) {
   }
 }
 
+bool IsZstdCoded(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  std::string head(kZstdMagicSize, '\0');
+  return file.Read(&head[0], static_cast<int32_t>(head.size())) ==
+             static_cast<int32_t>(kZstdMagicSize) &&
+         CodingOfHead(head) == ArchiveCoding::kZstd;
+}
+
+// Moves the files that are already Zstandard-coded (the medium's archives
+// of that coding) behind the others, keeping the order within each part,
+// and returns how many they are. Their place in the bundle does not matter:
+// the single-file start unpacks every file into one folder.
+size_t PutCodedLast(const std::string& medium_dir, std::vector<std::string>& names) {
+  auto coded = std::stable_partition(names.begin(), names.end(), [&](const std::string& name) {
+    return !IsZstdCoded(HostSpelling(JoinPath(medium_dir, name)));
+  });
+  return static_cast<size_t>(names.end() - coded);
+}
 
 }  // namespace
 
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
                  const std::string& setup_exe, int code_page, const PackCoding& coding,
-                 bool follow_links) {
+                 bool follow_links, const PackProgress& progress) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
@@ -70,6 +89,10 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   for (const std::string& name : ListTree(medium_dir, follow_links)) {
     if (!IsSetupExe(name)) names.push_back(name);
   }
+  PackCoding bundle_coding = coding;
+  if (coding.coding == ArchiveCoding::kZstd) {
+    bundle_coding.stored_last = PutCodedLast(medium_dir, names);
+  }
   const std::vector<std::string> stored = EncodeNames(names, code_page, medium_dir);
 
   FileStream out(guard.scratch(), FileMode::kCreate);
@@ -79,7 +102,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   }
   const int64_t offset = out.Position();
   HashingStream payload(out);
-  WritePackage(medium_dir, names, payload, nullptr, coding, &stored);
+  WritePackage(medium_dir, names, payload, progress, bundle_coding, &stored);
   const int64_t length = payload.written();
   const Crc64::Digest digest = payload.Finish();
   // The file ends on a multiple of 8, where signing puts the certificate

@@ -14,7 +14,11 @@
 // the bundle instead), and an out_exe that is the program or lies inside
 // medium_dir. Names are stored in code_page; the medium's archive is coded
 // as `coding` says. Raises Exception naming the problems; out_exe is written
-// under a scratch name and replaced only once complete.
+// under a scratch name and replaced only once complete. Files of the medium
+// that are already Zstandard-coded (its archives of that coding) are stored
+// in a Zstandard bundle as they are, behind the others, not coded again.
+// progress, when given, hears of the bytes packed so far.
 void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
                  const std::string& setup_exe, int code_page,
-                 const PackCoding& coding = PackCoding(), bool follow_links = false);
+                 const PackCoding& coding = PackCoding(), bool follow_links = false,
+                 const PackProgress& progress = nullptr);

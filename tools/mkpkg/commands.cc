@@ -226,13 +226,25 @@ void Medium(Context& c) {
   options.code_page = c.CodePage();
   options.coding = c.coding;
   options.follow_links = c.Flag(kFollowLinksOption);
+  std::unique_ptr<ProgressBar> bar;
+  std::string bar_archive;
+  options.progress = [&](const std::string& archive, int64_t done, int64_t total) {
+    if (!bar || archive != bar_archive) {
+      bar.reset();  // ends the line of the archive before
+      bar = std::make_unique<ProgressBar>(c.err, c.show_progress, "packing " + archive);
+      bar_archive = archive;
+    }
+    bar->Update(done, total);
+  };
   std::vector<std::string> warnings;
   auto warn = [&] {
     for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
   };
   try {
     BuildMedium(c.operands[0], c.operands[1], options, &warnings);
+    bar.reset();
   } catch (...) {
+    bar.reset();
     // A warning often explains the problems that follow it.
     warn();
     throw;
@@ -243,8 +255,12 @@ void Medium(Context& c) {
 }
 
 void Bundle(Context& c) {
-  WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
-              c.Flag(kFollowLinksOption));
+  {
+    ProgressBar bar(c.err, c.show_progress, "bundling");
+    WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
+                c.Flag(kFollowLinksOption),
+                [&](int64_t done, int64_t total) { bar.Update(done, total); });
+  }
   c.out << "bundle written to " << c.operands[1] << " (medium coded " << DescribeCoding(c.coding)
         << ")\n";
 }

@@ -323,7 +323,11 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
     const AppDescription& app = c.d.apps[i];
     const std::string archive_path = out.Target(app.archive);
     FileStream archive(archive_path, FileMode::kCreate);
-    WritePackage(app.files, c.files[i], archive, nullptr, options.coding, &c.stored[i]);
+    PackProgress progress;
+    if (options.progress) {
+      progress = [&](int64_t done, int64_t total) { options.progress(app.archive, done, total); };
+    }
+    WritePackage(app.files, c.files[i], archive, progress, options.coding, &c.stored[i]);
     archive.Close();
     out.Text(app.name + ".ini", AppIni(c.encoded.apps[i], RecordArchive(archive_path)));
   }

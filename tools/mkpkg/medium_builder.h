@@ -2,6 +2,8 @@
 // medium_description.h).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ struct MediumOptions {
   int code_page = 1252;       // of the names and texts setup will read
   bool follow_links = false;  // pack what links to files in `files` point to
   PackCoding coding;          // of every archive
+  // When given, hears of each archive's bytes packed so far (its file name
+  // in the medium, done, total).
+  std::function<void(const std::string& archive, int64_t done, int64_t total)> progress;
 };
 
 // Checks the description and the files it names before anything is

@@ -13,6 +13,7 @@
 #include "sys/stream_io.h"
 #include "tools/mkpkg/rle_encoder.h"
 #include "tools/mkpkg/zstd_encoder.h"
+#include "tools/mkpkg/zstd_storing_stream.h"
 
 namespace {
 
@@ -115,9 +116,19 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
     ZstdEncodeOptions options;
     options.level = coding.level;
     options.content_size = LayoutSize(table_names, total);
-    ZstdEncodeStream encoder(coded, options);
-    WriteLayout(root, names, table_names, sizes, encoder, progress, total);
-    encoder.Finish();
+    // Each stored file's size field goes with its body.
+    int64_t stored = 0;
+    const size_t first_stored = sizes.size() - std::min(coding.stored_last, sizes.size());
+    for (size_t k = first_stored; k < sizes.size(); ++k) stored += 4 + int64_t{sizes[k]};
+    if (stored > 0) {
+      ZstdStoringStream encoder(coded, options, stored);
+      WriteLayout(root, names, table_names, sizes, encoder, progress, total);
+      encoder.Finish();
+    } else {
+      ZstdEncodeStream encoder(coded, options);
+      WriteLayout(root, names, table_names, sizes, encoder, progress, total);
+      encoder.Finish();
+    }
   } else {
     HashingStream hashed(coded);
     RleEncodeStream encoder(hashed);

@@ -17,6 +17,9 @@ struct PackCoding {
   static constexpr int kDefaultLevel = 19;
   ArchiveCoding coding = ArchiveCoding::kZstd;
   int level = kDefaultLevel;  // Zstandard only
+  // Zstandard only: the last stored_last files are already coded and go
+  // into the frame as they are (zstd_storing_stream.h).
+  size_t stored_last = 0;
 };
 
 // "Zstandard, level 19" or "run-length", for what mkpkg prints.

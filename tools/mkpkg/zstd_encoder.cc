@@ -11,16 +11,6 @@
 
 namespace {
 
-// The smallest window that holds content_size bytes, within the reader's
-// limit; the library's largest when the size is not known.
-int WindowLogFor(int64_t content_size) {
-  int log = ZSTD_WINDOWLOG_MIN;
-  while (log < kZstdWindowLogLimit && (content_size < 0 || (int64_t{1} << log) < content_size)) {
-    ++log;
-  }
-  return log;
-}
-
 void Set(ZSTD_CCtx* context, ZSTD_cParameter parameter, int value, const char* what) {
   size_t result = ZSTD_CCtx_setParameter(context, parameter, value);
   if (ZSTD_isError(result)) {
@@ -31,6 +21,14 @@ void Set(ZSTD_CCtx* context, ZSTD_cParameter parameter, int value, const char* w
 
 }  // namespace
 
+int ZstdWindowLogFor(int64_t content_size) {
+  int log = ZSTD_WINDOWLOG_MIN;
+  while (log < kZstdWindowLogLimit && (content_size < 0 || (int64_t{1} << log) < content_size)) {
+    ++log;
+  }
+  return log;
+}
+
 int ZstdMinLevel() { return 1; }
 int ZstdMaxLevel() { return ZSTD_maxCLevel(); }
 
@@ -39,8 +37,8 @@ ZstdEncodeStream::ZstdEncodeStream(Stream& out, const ZstdEncodeOptions& options
   if (!context_) throw Exception("not enough memory for the Zstandard encoder");
   try {
     Set(context_, ZSTD_c_compressionLevel, options.level, "the level");
-    Set(context_, ZSTD_c_checksumFlag, 1, "the checksum");
-    Set(context_, ZSTD_c_windowLog, WindowLogFor(options.content_size), "the window log");
+    Set(context_, ZSTD_c_checksumFlag, options.checksum ? 1 : 0, "the checksum");
+    Set(context_, ZSTD_c_windowLog, ZstdWindowLogFor(options.content_size), "the window log");
     Set(context_, ZSTD_c_enableLongDistanceMatching, 1, "long-distance matching");
     // A library built without workers packs on the caller's thread.
     if (options.workers > 0) {

@@ -21,6 +21,9 @@ struct ZstdEncodeOptions {
   int workers = 2;  // threads besides the caller's; 0 packs on the caller's
   // Exactly the number of bytes that will be written, or -1 when not known.
   int64_t content_size = -1;
+  // The frame's content checksum; off only for a frame whose blocks go into
+  // another frame (zstd_storing_stream.h), which carries the checksum.
+  bool checksum = true;
 };
 
 class ZstdEncodeStream : public Stream {
@@ -46,6 +49,10 @@ class ZstdEncodeStream : public Stream {
   std::vector<char> buffer_;
   bool finished_ = false;
 };
+
+// The smallest window log whose window holds content_size bytes, within the
+// reader's limit; the reader's limit when the size is not known (-1).
+int ZstdWindowLogFor(int64_t content_size);
 
 // The levels the library offers, for the option check.
 int ZstdMinLevel();
