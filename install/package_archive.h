@@ -40,3 +40,10 @@ int32_t ReadBodySize(Stream& archive);
 // from archive to file, in bounded chunks (a body is never held in memory
 // whole). A size of 0 copies nothing.
 void ReadBody(Stream& archive, Stream& file);
+
+// Reads a decoded stream to its end, keeping nothing: true when it is
+// exactly one layout as the readers above take it (a count of at most
+// kMaxArchiveFiles, names of at most kMaxArchiveNameLength bytes, sizes not
+// negative) with not one byte after the last body. Names are not checked;
+// errors of the stream pass through.
+bool IsExactLayout(Stream& decoded);
