@@ -21,7 +21,7 @@ for variable in TEMP TMP; do
   "$WINE" reg add 'HKCU\Environment' /v "$variable" /d "$temp_win" /f >/dev/null 2>&1 ||
     fail "cannot set $variable"
 done
-wineserver -w
+wait_wine_ended "reg add"
 unpacked() { find "$temp_dir" -mindepth 1 -maxdepth 1 -name 'setup-*' 2>/dev/null; }
 
 # The medium stays unpacked while the wizard runs, up to its last page.
