@@ -4,9 +4,25 @@
 #include "install/install_places.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
+#include "platform/names.h"
 #include "sys/file_lib.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
+
+namespace {
+
+// The installation's uninstall.exe, which its log does not list. Run from
+// elsewhere (setup.exe /uninstall LOG), the removal deletes it, so that the
+// folder can go too; the running uninstall.exe leaves its own file to the
+// next start of Windows (ScheduleSelfDelete), which also removes the folder.
+void RemoveUninstallerUnlessRunning(const std::string& install_folder) {
+  Env& env = Env::Default();
+  const std::string uninstaller = JoinPath(install_folder, "uninstall.exe");
+  if (PathKey(env.FullPath(uninstaller)) == PathKey(env.FullPath(env.ExePath()))) return;
+  env.RemoveFile(uninstaller);
+}
+
+}  // namespace
 
 bool IsOwnGroupName(const std::string& name) { return IsSafeRelativePath(name); }
 
@@ -21,6 +37,7 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
   const InstallPlaces places(ExtractFilePath(log_path), name);
   LogDeleteFilesWhere([&](const std::string& path) { return places.Holds(path); });
   Env::Default().RemoveFile(log_path);
+  RemoveUninstallerUnlessRunning(places.install_folder());
   RemoveEmptyDirs(places.install_folder());
   if (!places.group_folder().empty()) {
     RemoveEmptyDirs(places.group_folder());

@@ -17,8 +17,9 @@ using ConfirmRemoval = std::function<bool(const std::string& name)>;
 //    Programs folder; any other entry is passed over, so a forged log cannot
 //    reach files elsewhere. A log cut short raises EReadError after the
 //    entries before the damage are gone, and nothing below happens;
-//  - deletes the log file, then removes the emptied install folder tree and
-//    group folder tree;
+//  - deletes the log file and, unless it is the running program, the
+//    install folder's uninstall.exe; then removes the emptied install folder
+//    tree and group folder tree;
 //  - deletes the application's key beneath the Uninstall key of
 //    HKEY_LOCAL_MACHINE (Software, Microsoft, Windows, CurrentVersion).
 // A group name that is not a plain relative name (empty, a leading

@@ -2,6 +2,7 @@
 // sharing unless the mode asks for it.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "platform/env.h"
@@ -216,12 +217,21 @@ class Win32Env : public Env {
   // Asked wide: a program in a folder whose name the code page cannot hold
   // (a single-file installer's copy below such a user's temporary folder)
   // would find nothing beside itself through the '?'s of the ANSI name.
+  // Such a folder comes in its short form, but the program's own name stays
+  // long when the code page holds it: the name decides what the program
+  // does, and the short form of "uninstall.exe" is "UNINST~1.EXE".
   std::string ExePath() override {
     wchar_t buffer[MAX_PATH * 4] = {0};
     DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
     if (n >= MAX_PATH * 4) n = MAX_PATH * 4 - 1;
     buffer[n] = L'\0';
-    return AnsiPath(buffer, nullptr);
+    const std::string path = AnsiPath(buffer, nullptr);
+    const wchar_t* name = std::wcsrchr(buffer, L'\\');
+    const size_t folder_end = path.rfind('\\');
+    if (!name || folder_end == std::string::npos) return path;
+    bool fits = true;
+    const std::string long_name = ToAnsiCodePage(name + 1, &fits);
+    return fits ? path.substr(0, folder_end + 1) + long_name : path;
   }
 };
 
