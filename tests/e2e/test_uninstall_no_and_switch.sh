@@ -3,7 +3,7 @@
 # nothing, also when it is given "/uninstall" and another log, which it
 # ignores; command lines that only look like the switch start the wizard;
 # then the same installation removed through the switch, which leaves no
-# wininit.ini entry and keeps uninstall.exe.
+# wininit.ini entry and deletes uninstall.exe, and so the folder, at once.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
@@ -55,7 +55,7 @@ expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
 expect_no_path "$dest/viewer.txt"
 expect_no_path "$dest/install.log"
 expect_no_path "$group"
-expect_file "$dest/uninstall.exe"
+expect_no_path "$dest"
 reg_key_exists 'Demo Viewer' && fail "the uninstall entry is still there"
 
 # A log that is not there: the open error in the error box, nothing else.
