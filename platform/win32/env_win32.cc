@@ -73,13 +73,19 @@ std::string WithBackslash(const std::string& dir) {
 // The longest leading part of a full path that exists, in its long form,
 // followed by the rest as it is: only what exists has short names to undo,
 // and a file not made yet (or gone again) must compare like its folder.
+// A long form the code page cannot hold would come as '?'s, which name no
+// file: the path stays as given then, short names and all.
 std::string WithLongNames(const std::string& full) {
-  char long_form[MAX_PATH * 4];
+  wchar_t long_form[MAX_PATH * 4];
   size_t cut = full.size();
   for (;;) {
     const std::string head = full.substr(0, cut);
-    DWORD m = GetLongPathNameA(head.c_str(), long_form, sizeof long_form);
-    if (m > 0 && m < sizeof long_form) return std::string(long_form, m) + full.substr(cut);
+    DWORD m = GetLongPathNameW(ToWide(head, CP_ACP).data(), long_form, MAX_PATH * 4);
+    if (m > 0 && m < MAX_PATH * 4) {
+      bool fits = true;
+      const std::string ansi = ToAnsiCodePage(long_form, &fits);
+      return fits ? ansi + full.substr(cut) : full;
+    }
     if (cut == 0) return full;
     size_t separator = full.find_last_of('\\', cut - 1);
     if (separator == std::string::npos || separator == 0) return full;

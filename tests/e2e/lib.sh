@@ -81,9 +81,8 @@ wait_wine_ended() {
 # desktop shown, so that nothing after it times Wine's start-up.
 wine_ready() {
   wait_wine_ended "$1"
-  local out
-  out=$(timeout "$E2E_WAIT" "$WINE" "$WIZARD_DRIVER" desktop-wait "$E2E_WAIT" 2>&1) ||
-    fail "Wine did not come up within $E2E_WAIT s after $1: ${out:-no output}; running: $(wine_processes)"
+  timeout "$E2E_WAIT" "$WINE" "$WIZARD_DRIVER" desktop-wait "$E2E_WAIT" 2>"$E2E_WORK/ready.err" ||
+    fail "Wine did not come up within $E2E_WAIT s after $1: $(cat "$E2E_WORK/ready.err"); running: $(wine_processes)"
 }
 
 # Boots a fresh prefix whose programs all share one virtual desktop, so that
@@ -285,20 +284,25 @@ run_in_session() {
   [ -n "$SETUP_STATUS" ] || fail "no exit status from $(command_line "$@")"
 }
 
+# A Wine program that starts a session hands its standard error on to the
+# wineserver and the session's own programs, which keep it open until the
+# session ends. So the standard error of a Wine program never goes into a
+# command substitution here (that would wait for the session's end): it
+# goes to a file.
 drv() { "$WINE" "$WIZARD_DRIVER" "$@"; }
 
 # The windows shown now, for messages.
-drv_windows() { drv windows 2>&1 | tr -d '\r'; }
+drv_windows() { drv windows 2>/dev/null | tr -d '\r'; }
 
 # wait_form [seconds]: until the wizard window is shown; fails at once when
 # the program ends first.
 wait_form() {
-  local seconds=${1:-$E2E_WAIT} out
+  local seconds=${1:-$E2E_WAIT}
   local deadline=$((SECONDS + seconds))
-  until out=$(drv form-wait 10 2>&1); do
+  until drv form-wait 10 2>"$E2E_WORK/form.err"; do
     setup_running || fail "the wizard was awaited, but $(setup_ended)"
     [ "$SECONDS" -lt "$deadline" ] ||
-      fail "the wizard window was not shown within $seconds s: $(tr -d '\r' <<<"$out")"
+      fail "the wizard window was not shown within $seconds s: $(tr -d '\r' < "$E2E_WORK/form.err")"
   done
 }
 
@@ -334,10 +338,10 @@ expect_control() {
 wait_control() {
   local name=$1 pattern=$2 seconds=${3:-$E2E_WAIT} line
   local deadline=$((SECONDS + seconds))
-  until line=$(control_line "$name" 2>&1) && grep -Eq -- "$pattern" <<<"$line"; do
+  until line=$(control_line "$name" 2>"$E2E_WORK/control.err") && grep -Eq -- "$pattern" <<<"$line"; do
     setup_running || fail "$name was awaited to match /$pattern/, but $(setup_ended)"
     [ "$SECONDS" -lt "$deadline" ] ||
-      fail "$name did not match /$pattern/ within $seconds s; last seen: $line"
+      fail "$name did not match /$pattern/ within $seconds s; last seen: ${line:-$(tr -d '\r' < "$E2E_WORK/control.err")}"
     sleep 0.5
   done
 }

@@ -7,7 +7,8 @@
 //   form-wait [seconds]          wait for the wizard window to be shown
 //   windows                      print the visible top-level windows
 //   form-dump                    print every control: name, text, state, place
-//   press NAME                   click Button1..Button4
+//   press NAME                   click Button1..Button4 (its click's
+//                                notification, see Click)
 //   key return|escape|tab        a key press at the wizard's keyboard focus
 //   select INDEX                 choose an entry of the application list
 //   settext NAME TEXT            replace the text of a control (Edit1)
@@ -166,6 +167,17 @@ std::string BoxText(HWND box) {
   return text ? Text(text) : "";
 }
 
+// What a click on a button tells its parent, posted there directly. A faked
+// mouse click (BM_CLICK) is now and then lost on a loaded machine: the
+// button must keep the mouse capture from its press to its release, and a
+// window that is not yet active may not get it. The wizard and the message
+// box act on this notification alone, and the wizard ignores it for a
+// hidden or disabled button as it would the click.
+void Click(HWND button) {
+  PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+
 // Presses the button and waits for the box to go, so that the next command
 // (a key, another box) never reaches the box just answered.
 int BoxAnswer(const char* caption, const char* answer, double seconds) {
@@ -177,7 +189,7 @@ int BoxAnswer(const char* caption, const char* answer, double seconds) {
   int id = std::strcmp(answer, "yes") == 0 ? IDYES : std::strcmp(answer, "no") == 0 ? IDNO : IDOK;
   HWND button = GetDlgItem(box, id);
   if (!button) return Failure(1, std::string("the message box has no button ") + answer);
-  PostMessageA(button, BM_CLICK, 0, 0);
+  Click(button);
   for (DWORD start = GetTickCount(); IsWindow(box) && IsWindowVisible(box); Sleep(100)) {
     if (GetTickCount() - start > seconds * 1000) {
       return Failure(1, std::string("the message box \"") + caption + "\" is still shown " +
@@ -347,7 +359,7 @@ int main(int argc, char** argv) {
     const char* name = command == "select" ? "Choice1" : argv[2];
     HWND control = ControlByName(form, name);
     if (!control) return Failure(1, std::string("no control ") + name);
-    if (command == "press") PostMessageA(control, BM_CLICK, 0, 0);
+    if (command == "press") Click(control);
     if (command == "select") SendMessageA(control, CB_SETCURSEL, std::atoi(argv[2]), 0);
     if (command == "settext") {
       if (argc < 4) return Usage();
