@@ -47,6 +47,19 @@ void Note(Removal removal, const std::string& path, RemovalReport& report) {
   if (removal == Removal::kHeld) report.left.push_back(path);
 }
 
+// The installation's uninstall.exe, which its log does not list. Run from
+// elsewhere (setup.exe /uninstall LOG), the removal deletes it, so that the
+// folder can go too; the running uninstall.exe leaves its own file to the
+// next start of Windows (ScheduleSelfDelete), which also removes the folder.
+// One that another program holds waits for the next start like any held file.
+void RemoveUninstallerUnlessRunning(const std::string& install_folder, NextStart& next,
+                                    RemovalReport& done) {
+  Env& env = Env::Default();
+  const std::string uninstaller = JoinPath(install_folder, "uninstall.exe");
+  if (PathKey(env.FullPath(uninstaller)) == PathKey(env.FullPath(env.ExePath()))) return;
+  Note(RemoveNowOrAtNextStart(uninstaller, next), uninstaller, done);
+}
+
 }  // namespace
 
 bool IsOwnGroupName(const std::string& name) { return IsSafeRelativePath(name); }
@@ -106,6 +119,7 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
   // for a later removal.
   if (!done.left.empty()) return true;
   Note(RemoveNowOrAtNextStart(log_path, next), log_path, done);
+  RemoveUninstallerUnlessRunning(places.install_folder(), next, done);
   const std::string install_folder = WithoutTrailingSeparators(places.install_folder());
   for (const std::string& path : RollbackJournal::RemoveLeftovers(install_folder, next)) {
     done.at_next_start.push_back(path);

@@ -34,12 +34,13 @@ struct RemovalReport {
 //    log's own folder) or inside the program group's folder under the
 //    Programs folder; any other entry is passed over, so a forged log cannot
 //    reach files elsewhere. So is an entry reached through a link or
-//    junction (InstallPlaces::LinkOnTheWay), and notice names it. A log
-//    cut short raises EReadError after the entries before the damage are
-//    gone, and nothing below happens;
-//  - deletes the log file, then removes the emptied install folder tree and
-//    group folder tree; a group folder with a link or junction on its way
-//    is left as it is, and notice says so;
+//    junction (InstallPlaces::LinkOnTheWay), which report->passed_over
+//    names. A log cut short raises EReadError after the entries before the
+//    damage are gone, and nothing below happens;
+//  - deletes the log file and, unless it is the running program, the
+//    install folder's uninstall.exe; then removes the emptied install folder
+//    tree and group folder tree; a group folder with a link or junction on
+//    its way is left as it is, and report->passed_over says so;
 //  - deletes the application's key beneath the Uninstall key of
 //    HKEY_LOCAL_MACHINE (Software, Microsoft, Windows, CurrentVersion).
 // A group name that is not a plain relative name (empty, a leading

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "install/package_archive.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "stream/archive_coding.h"
 #include "stream/prefixed_stream.h"
+#include "stream/rle_packet.h"
+#include "stream/stream_rle.h"
 #include "stream/zstd_decode_filter.h"
 
 namespace {
@@ -66,6 +69,37 @@ bool IsZstdWithDamagedMagic(const std::string& path, const std::string& head) {
     return false;
   }
   return true;
+}
+
+// True when the coded file is whole packets: the decoder drops an
+// incomplete last one silently, so a damaged control byte could otherwise
+// make a packet vanish.
+bool IsWholePackets(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  std::vector<char> buffer(1 << 16);
+  int32_t owed = 0;  // bytes of the current packet still to come
+  for (int32_t got; (got = file.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;) {
+    for (int32_t at = 0; at < got;) {
+      if (owed > 0) {
+        int32_t taken = std::min(owed, got - at);
+        owed -= taken;
+        at += taken;
+      } else {
+        const auto control = static_cast<uint8_t>(buffer[at++]);
+        owed = IsRleRepeat(control) ? 1 : RleCount(control);
+      }
+    }
+  }
+  return owed == 0;
+}
+
+// True when the coded file is whole packets that decode to exactly one
+// layout, nothing after its last body: an archive without a packet,
+// whatever its last bytes.
+bool DecodesToExactLayout(const std::string& path) {
+  if (!IsWholePackets(path)) return false;
+  RLEdecodeFilter decoded(std::make_unique<FileStream>(path, FileMode::kOpenRead));
+  return IsExactLayout(decoded);
 }
 
 std::string ReadHead(FileStream& file) {
@@ -132,19 +166,27 @@ ArchiveChecksum VerifyArchiveChecksum(const std::string& path) {
 }
 
 ArchiveChecksum VerifyRunLengthChecksum(const std::string& path) {
-  FileStream file(path, FileMode::kOpenRead);
-  const int64_t size = file.Size();
-  if (size < kChecksumPacketSize) return ArchiveChecksum::kAbsent;
-  const int64_t covered = size - kChecksumPacketSize;
-  file.SetPosition(covered);
-  std::string packet(kChecksumPacketSize, '\0');
-  file.ReadBuffer(&packet[0], static_cast<int32_t>(kChecksumPacketSize));
-  if (!MarkerAt(packet, kFirstMarker) && !MarkerAt(packet, kSecondMarker)) {
-    return ArchiveChecksum::kAbsent;
+  {
+    // Closed before the next look: files are opened without sharing.
+    FileStream file(path, FileMode::kOpenRead);
+    const int64_t size = file.Size();
+    if (size < kChecksumPacketSize) return ArchiveChecksum::kAbsent;
+    const int64_t covered = size - kChecksumPacketSize;
+    file.SetPosition(covered);
+    std::string packet(kChecksumPacketSize, '\0');
+    file.ReadBuffer(&packet[0], static_cast<int32_t>(kChecksumPacketSize));
+    if (!MarkerAt(packet, kFirstMarker) && !MarkerAt(packet, kSecondMarker)) {
+      return ArchiveChecksum::kAbsent;
+    }
+    file.SetPosition(0);
+    if (packet == ChecksumPacket(covered, HashBytes(file, covered))) return ArchiveChecksum::kIntact;
   }
-  file.SetPosition(0);
-  if (packet != ChecksumPacket(covered, HashBytes(file, covered))) {
-    throw Exception("the archive " + path + " is damaged");
-  }
-  return ArchiveChecksum::kIntact;
+  // A packet that does not match is damage, unless the bytes are no packet
+  // of ours at all but the end of an archive made without one (its last
+  // file one of our archives, say). Such an archive decodes to exactly its
+  // layout; a checked archive decodes to its layout and then the packet's
+  // 32 bytes, so it never reads so unless damage made its layout take in
+  // exactly those bytes.
+  if (DecodesToExactLayout(path)) return ArchiveChecksum::kAbsent;
+  throw Exception("the archive " + path + " is damaged");
 }

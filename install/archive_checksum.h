@@ -20,6 +20,16 @@
 // copy but not both, so it never turns a checked archive into one that
 // looks unchecked. An archive with neither copy is an archive without a
 // checksum and is read as before.
+//
+// An archive without a checksum may end in the marker's bytes too: its last
+// file may be one of our archives, stored as written. When the packet does
+// not match, the archive is therefore decoded once more: one whose coded
+// bytes are whole packets and decode to exactly its layout, with not a byte
+// after the last body, is such an archive and is read as before; any other
+// is damaged. A checked archive
+// always decodes to 32 bytes beyond its last body, so damage passes only
+// where it makes a count or size take in exactly those 32 bytes, and then
+// the archive is a whole archive without a checksum.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,31 @@ std::string ReadName(Stream& stream, int64_t* total) {
   return name;
 }
 
+// Reads and drops count bytes; false when the stream ends first.
+bool Skip(Stream& stream, int64_t count) {
+  char buffer[1 << 14];
+  while (count > 0) {
+    auto want = static_cast<int32_t>(std::min<int64_t>(count, sizeof buffer));
+    int32_t got = stream.Read(buffer, want);
+    if (got <= 0) return false;
+    count -= got;
+  }
+  return true;
+}
+
+// A field as ReadInt32 reads it; false when the stream ends inside it.
+bool ReadField(Stream& stream, int32_t* value) {
+  uint8_t bytes[4];
+  for (int32_t have = 0; have < 4;) {
+    int32_t got = stream.Read(bytes + have, 4 - have);
+    if (got <= 0) return false;
+    have += got;
+  }
+  *value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | uint32_t{bytes[1]} << 8 |
+                                uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+  return true;
+}
+
 }  // namespace
 
 void ReadFileList(StringList& list, Stream& stream) {
@@ -54,6 +79,22 @@ int32_t ReadBodySize(Stream& archive) {
   int32_t size = ReadInt32(archive);
   if (size < 0) throw Exception("Invalid file size in archive: " + std::to_string(size));
   return size;
+}
+
+bool IsExactLayout(Stream& decoded) {
+  int32_t count = 0;
+  if (!ReadField(decoded, &count) || count > kMaxArchiveFiles) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t length = 0;
+    if (!ReadField(decoded, &length) || length > kMaxArchiveNameLength) return false;
+    if (!Skip(decoded, std::max(length, 0))) return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t size = 0;
+    if (!ReadField(decoded, &size) || size < 0 || !Skip(decoded, size)) return false;
+  }
+  char after;
+  return decoded.Read(&after, 1) == 0;
 }
 
 void ReadBody(Stream& archive, Stream& file, std::vector<char>& piece) {

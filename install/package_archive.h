@@ -62,3 +62,10 @@ void ReadBody(Stream& archive, Stream& file);
 // The same through piece, which grows to at most 1 MiB and is kept for the
 // next body: a loop over many bodies then makes no buffer per body.
 void ReadBody(Stream& archive, Stream& file, std::vector<char>& piece);
+
+// Reads a decoded stream to its end, keeping nothing: true when it is
+// exactly one layout as the readers above take it (a count of at most
+// kMaxArchiveFiles, names of at most kMaxArchiveNameLength bytes, sizes not
+// negative) with not one byte after the last body. Names are not checked;
+// errors of the stream pass through.
+bool IsExactLayout(Stream& decoded);

@@ -104,18 +104,18 @@ shot() {
 }
 
 start_setup "$bundle"
-drv form-wait 30 || fail "the wizard did not show"
+wait_form
 sleep 1  # the logo comes with the first idle moment
 shot 1
 drv press Button1
-wait_control Button4 'visible' 10
+wait_control Button4 'visible'
 shot 2
 drv press Button1
 shot 3 Gauge1
-wait_finished 120
+wait_finished
 shot 4
 drv press Button1
-wait_setup 30 || fail "setup ended with status $SETUP_STATUS"
+wait_setup || fail "setup ended with status $SETUP_STATUS"
 list_installed
 echo "Screenshots of the four pages: $shots"
 log "done in ${SECONDS}s"

@@ -19,7 +19,15 @@ fi
 rm -rf "$template" "$template.new" "$stamp"
 mkdir -p "$template.new"
 export WINEPREFIX=$template.new WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-"$wine" wineboot -i >/dev/null 2>&1
-wineserver -w
+# Minutes: a loaded machine boots a prefix slowly, and nothing else bounds it.
+wait=${E2E_WAIT:-300}
+timeout "$wait" "$wine" wineboot -i >/dev/null 2>&1 || {
+  echo "make-wine-template.sh: wineboot -i did not boot the prefix within $wait s (status $?)" >&2
+  exit 1
+}
+timeout "$wait" wineserver -w || {
+  echo "make-wine-template.sh: the prefix's first session did not end within $wait s" >&2
+  exit 1
+}
 mv "$template.new" "$template"
 echo "$version" >"$stamp"

@@ -26,5 +26,8 @@ else
 fi
 "$wine" "$@"
 status=$?
-WINEPREFIX="$prefix" wineserver -w
+# The program has ended; its session may linger (minutes on a loaded
+# machine are no fault). The cleanup ends whatever is left after that.
+WINEPREFIX="$prefix" timeout 300 wineserver -w ||
+  echo "wine-run.sh: the Wine session did not end within 300 s after the program" >&2
 exit $status

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "platform/env.h"
@@ -73,13 +74,19 @@ std::string WithBackslash(const std::string& dir) {
 // The longest leading part of a full path that exists, in its long form,
 // followed by the rest as it is: only what exists has short names to undo,
 // and a file not made yet (or gone again) must compare like its folder.
+// A long form the code page cannot hold would come as '?'s, which name no
+// file: the path stays as given then, short names and all.
 std::string WithLongNames(const std::string& full) {
-  char long_form[MAX_PATH * 4];
+  wchar_t long_form[MAX_PATH * 4];
   size_t cut = full.size();
   for (;;) {
     const std::string head = full.substr(0, cut);
-    DWORD m = GetLongPathNameA(head.c_str(), long_form, sizeof long_form);
-    if (m > 0 && m < sizeof long_form) return std::string(long_form, m) + full.substr(cut);
+    DWORD m = GetLongPathNameW(ToWide(head, CP_ACP).data(), long_form, MAX_PATH * 4);
+    if (m > 0 && m < MAX_PATH * 4) {
+      bool fits = true;
+      const std::string ansi = ToAnsiCodePage(long_form, &fits);
+      return fits ? ansi + full.substr(cut) : full;
+    }
     if (cut == 0) return full;
     size_t separator = full.find_last_of('\\', cut - 1);
     if (separator == std::string::npos || separator == 0) return full;
@@ -232,12 +239,21 @@ class Win32Env : public Env {
   // Asked wide: a program in a folder whose name the code page cannot hold
   // (a single-file installer's copy below such a user's temporary folder)
   // would find nothing beside itself through the '?'s of the ANSI name.
+  // Such a folder comes in its short form, but the program's own name stays
+  // long when the code page holds it: the name decides what the program
+  // does, and the short form of "uninstall.exe" is "UNINST~1.EXE".
   std::string ExePath() override {
     wchar_t buffer[MAX_PATH * 4] = {0};
     DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
     if (n >= MAX_PATH * 4) n = MAX_PATH * 4 - 1;
     buffer[n] = L'\0';
-    return AnsiPath(buffer, nullptr);
+    const std::string path = AnsiPath(buffer, nullptr);
+    const wchar_t* name = std::wcsrchr(buffer, L'\\');
+    const size_t folder_end = path.rfind('\\');
+    if (!name || folder_end == std::string::npos) return path;
+    bool fits = true;
+    const std::string long_name = ToAnsiCodePage(name + 1, &fits);
+    return fits ? path.substr(0, folder_end + 1) + long_name : path;
   }
 };
 

@@ -197,8 +197,8 @@ TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {
 TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
   const std::string target = InDir(dir_, "target");
   ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "second app", target)), kExitSuccess) << Trace();
-  // The running program is not in the installation, so the removal leaves
-  // only uninstall.exe, which the self-deletion takes care of.
+  // The running program is not in the installation, so the removal deletes
+  // its uninstall.exe as well, and the emptied folder goes.
   RunOptions options;
   options.mode = RunMode::kUninstallBySwitch;
   options.ui = UiLevel::kQuiet;
@@ -209,7 +209,7 @@ TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
   EXPECT_EQ(RunSilentUninstall(options, trace, [&] { ++after_removal; }), kExitSuccess);
 
   EXPECT_EQ(after_removal, 1);
-  EXPECT_EQ(Tree(target), (std::set<std::string>{"uninstall.exe"}));
+  EXPECT_FALSE(Env::Default().DirectoryExists(target)) << ::testing::PrintToString(Tree(target));
   EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(programs_, kSecondGroup)));
   EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
   EXPECT_EQ(Trace(), "Removing the installation recorded in " + options.log_path +

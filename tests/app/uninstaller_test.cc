@@ -98,6 +98,18 @@ TEST_F(UninstallTest, YesRemovesFilesFoldersLogAndEntry) {
   EXPECT_TRUE(UninstallEntryExists("Other"));
 }
 
+// The installation's uninstall.exe is in no log. A removal run from
+// elsewhere (here the running program is the test) deletes it at once, so
+// the install folder goes too; No leaves it.
+TEST_F(UninstallTest, RemovalFromElsewhereTakesTheUninstallerAndTheFolder) {
+  WriteFullLog("Sample Tools");
+  dir.Write("app/uninstall.exe", "the program");
+  EXPECT_FALSE(Run(nullptr, false));
+  EXPECT_TRUE(dir.Exists("app/uninstall.exe"));
+  EXPECT_TRUE(Run());
+  EXPECT_FALSE(dir.Exists("app"));
+}
+
 TEST_F(UninstallTest, NoChangesNothing) {
   WriteFullLog("Sample Tools");
   AddUninstallEntry("Sample Tools");

@@ -20,6 +20,10 @@ WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || WINE=$(command -v wine64 || command -v wine)
 XVFB_PID=
 SETUP_PID=
+# How long a wait lasts when nothing else bounds it, in seconds: minutes,
+# for a 2-core machine that others keep busy. Every wait ends as soon as
+# what it waits for comes, so the limit costs nothing when all is well.
+E2E_WAIT=${E2E_WAIT:-300}
 
 e2e_cleanup() {
   wineserver -k >/dev/null 2>&1 || true
@@ -42,19 +46,51 @@ fail() {
 start_display() {
   if [ -n "${E2E_USE_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then return; fi
   exec 3> "$E2E_WORK/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$E2E_WORK/xvfb.out" 2>&1 &
   XVFB_PID=$!
   exec 3>&-
-  for _ in $(seq 100); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
-  [ -s "$E2E_WORK/display" ] || fail "Xvfb did not start within 10 s"
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ -s "$E2E_WORK/display" ]; do
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended before it named its display: $(cat "$E2E_WORK/xvfb.out")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb named no display within $E2E_WAIT s"
+    sleep 0.1
+  done
   export DISPLAY=":$(cat "$E2E_WORK/display")"
+}
+
+# The processes of our prefix (found by their WINEPREFIX), for the message
+# of a wait that failed.
+wine_processes() {
+  local pid list=
+  for pid in $(pgrep -u "$(id -u)"); do
+    tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    list+="$(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | cut -c1-100); "
+  done
+  printf '%s' "${list:-none}"
+}
+
+# wait_wine_ended WHAT: until the prefix's Wine session has ended (every
+# program of it, and the wineserver), after WHAT.
+wait_wine_ended() {
+  timeout "$E2E_WAIT" wineserver -w ||
+    fail "Wine's session did not end within $E2E_WAIT s after $1; still running: $(wine_processes)"
+}
+
+# wine_ready WHAT: after WHAT (wineserver -k, wineboot -r) ended a session,
+# the old one is gone and a new one is up: its boot work done and its
+# desktop shown, so that nothing after it times Wine's start-up.
+wine_ready() {
+  wait_wine_ended "$1"
+  timeout "$E2E_WAIT" "$WINE" "$WIZARD_DRIVER" desktop-wait "$E2E_WAIT" 2>"$E2E_WORK/ready.err" ||
+    fail "Wine did not come up within $E2E_WAIT s after $1: $(cat "$E2E_WORK/ready.err"); running: $(wine_processes)"
 }
 
 # Boots a fresh prefix whose programs all share one virtual desktop, so that
 # the driver sees the wizard's windows and screenshots show the window frames.
 build_prefix() {
-  "$WINE" wineboot -i >/dev/null 2>&1
-  wineserver -w
+  timeout "$E2E_WAIT" "$WINE" wineboot -i >/dev/null 2>&1 ||
+    fail "wineboot -i did not boot the prefix within $E2E_WAIT s (status $?)"
+  wait_wine_ended "wineboot -i"
   # This Wine looks for the fonts of its own package (fonts-wine) only in
   # the prefix's Fonts folder; without Marlett there, window frames show
   # letters ("r" for the close box) where their symbols belong.
@@ -64,7 +100,7 @@ build_prefix() {
   done
   prefix_reg_add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
   prefix_reg_add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f
-  wineserver -w
+  wait_wine_ended "setting up the desktop"
 }
 
 # reg add on a freshly booted prefix now and then ends with status 1 while
@@ -195,29 +231,41 @@ start_setup() {
   SETUP_PID=$!
 }
 
+# Whether the program started by start_setup is still running: the driver
+# writes its status when it ends, and ends itself then.
+setup_running() {
+  [ ! -s "$E2E_WORK/setup.status" ] && kill -0 "$SETUP_PID" 2>/dev/null
+}
+
+# What the program left when it ended before something it should have
+# shown, for messages.
+setup_ended() {
+  printf 'the program ended (status %s%s)' "$(tr -d '\r\n' < "$E2E_WORK/setup.status")" \
+    "$(grep -q . "$E2E_WORK/setup.out" && printf '; %s' "$(tr -d '\r' < "$E2E_WORK/setup.out")")"
+}
+
 # Waits for the program; SETUP_STATUS then holds its full exit status, and
 # the result is success for status 0. Fails when it does not end in time.
 wait_setup() {
-  local seconds=${1:-30}
+  local seconds=${1:-$E2E_WAIT}
+  local deadline=$((SECONDS + seconds))
   SETUP_STATUS=
-  for _ in $(seq $((seconds * 10))); do
-    if ! kill -0 "$SETUP_PID" 2>/dev/null; then
-      wait "$SETUP_PID" || fail "the driver could not run the program: $(cat "$E2E_WORK/setup.out")"
-      wineserver -w
-      SETUP_STATUS=$(tr -d '\r\n' < "$E2E_WORK/setup.status")
-      [ -n "$SETUP_STATUS" ] || fail "no exit status"
-      [ "$SETUP_STATUS" = 0 ]
-      return
-    fi
+  while kill -0 "$SETUP_PID" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "the program did not end within $seconds s; $(drv_windows); running: $(wine_processes)"
     sleep 0.1
   done
-  fail "the program did not end within $seconds s"
+  wait "$SETUP_PID" || fail "the driver could not run the program: $(cat "$E2E_WORK/setup.out")"
+  wait_wine_ended "the program ended"
+  SETUP_STATUS=$(tr -d '\r\n' < "$E2E_WORK/setup.status")
+  [ -n "$SETUP_STATUS" ] || fail "no exit status"
+  [ "$SETUP_STATUS" = 0 ]
 }
 
 # expect_status STATUS [seconds]: waits for the program, which must end with
 # exactly STATUS.
 expect_status() {
-  wait_setup "${2:-30}" || true
+  wait_setup "${2:-$E2E_WAIT}" || true
   [ "$SETUP_STATUS" = "$1" ] || fail "expected exit status $1, got $SETUP_STATUS"
 }
 
@@ -225,10 +273,55 @@ expect_status() {
 # nothing); SETUP_STATUS holds its full exit status.
 run_setup() {
   start_setup "$@"
-  wait_setup 120 || true
+  wait_setup || true
 }
 
+# run_in_session EXE [ARGS...]: runs the program to its end through the
+# driver in the foreground, leaving the session to end by itself;
+# SETUP_STATUS holds its full exit status.
+run_in_session() {
+  SETUP_STATUS=$("$WINE" "$WIZARD_DRIVER" run "$(command_line "$@")" "$E2E_WAIT" | tr -d '\r\n')
+  [ -n "$SETUP_STATUS" ] || fail "no exit status from $(command_line "$@")"
+}
+
+# A Wine program that starts a session hands its standard error on to the
+# wineserver and the session's own programs, which keep it open until the
+# session ends. So the standard error of a Wine program never goes into a
+# command substitution here (that would wait for the session's end): it
+# goes to a file.
 drv() { "$WINE" "$WIZARD_DRIVER" "$@"; }
+
+# The windows shown now, for messages.
+drv_windows() { drv windows 2>/dev/null | tr -d '\r'; }
+
+# wait_form [seconds]: until the wizard window is shown; fails at once when
+# the program ends first.
+wait_form() {
+  local seconds=${1:-$E2E_WAIT}
+  local deadline=$((SECONDS + seconds))
+  until drv form-wait 10 2>"$E2E_WORK/form.err"; do
+    setup_running || fail "the wizard was awaited, but $(setup_ended)"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "the wizard window was not shown within $seconds s: $(tr -d '\r' < "$E2E_WORK/form.err")"
+  done
+}
+
+# wait_box CAPTION [seconds]: until a message box with that caption is
+# shown; prints its text. Fails at once when the program ends first.
+wait_box() {
+  local caption=$1 seconds=${2:-$E2E_WAIT} text
+  local deadline=$((SECONDS + seconds))
+  until text=$(drv box-wait "$caption" 10 2>"$E2E_WORK/box.err"); do
+    setup_running || fail "the message box \"$caption\" was awaited, but $(setup_ended)"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "no message box \"$caption\" within $seconds s: $(tr -d '\r' < "$E2E_WORK/box.err")"
+  done
+  printf '%s\n' "$text" | tr -d '\r'
+}
+
+# answer_box CAPTION yes|no|ok: presses the button and waits until the box
+# is gone.
+answer_box() { drv box-answer "$1" "$2" "$E2E_WAIT" || fail "could not answer the message box \"$1\" with $2"; }
 
 # The text a control shows, from the driver's dump.
 control_line() { drv form-dump | tr -d '\r' | grep "^$1 "; }
@@ -240,14 +333,17 @@ expect_control() {
   printf '%s\n' "$line" | grep -Eq -- "$2" || fail "$1: expected /$2/, got: $line"
 }
 
-# wait_control NAME PATTERN [seconds]: until the dump line of NAME matches.
+# wait_control NAME PATTERN [seconds]: until the dump line of NAME matches;
+# fails at once when the program ends first.
 wait_control() {
-  local name=$1 pattern=$2 seconds=${3:-30}
-  for _ in $(seq $((seconds * 2))); do
-    control_line "$name" 2>/dev/null | grep -Eq -- "$pattern" && return 0
+  local name=$1 pattern=$2 seconds=${3:-$E2E_WAIT} line
+  local deadline=$((SECONDS + seconds))
+  until line=$(control_line "$name" 2>"$E2E_WORK/control.err") && grep -Eq -- "$pattern" <<<"$line"; do
+    setup_running || fail "$name was awaited to match /$pattern/, but $(setup_ended)"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "$name did not match /$pattern/ within $seconds s; last seen: ${line:-$(tr -d '\r' < "$E2E_WORK/control.err")}"
     sleep 0.5
   done
-  fail "$name never matched /$pattern/: $(control_line "$name")"
 }
 
 # restart_windows: a new Wine session, which carries out wininit.ini and
@@ -256,9 +352,17 @@ wait_control() {
 # is reported without stopping the test.
 restart_windows() {
   local status=0
-  "$WINE" wineboot -r >/dev/null 2>&1 || status=$?
+  timeout "$E2E_WAIT" "$WINE" wineboot -r >/dev/null 2>&1 || status=$?
+  [ "$status" != 124 ] || fail "wineboot -r did not end within $E2E_WAIT s; running: $(wine_processes)"
   [ "$status" = 0 ] || echo "note: wineboot -r ended with status $status" >&2
-  wineserver -w
+  wine_ready "wineboot -r"
+}
+
+# kill_wine: ends every program of the prefix at once, as a power cut
+# would, and waits until Wine is up again.
+kill_wine() {
+  wineserver -k
+  wine_ready "wineserver -k"
 }
 
 expect_file() { [ -f "$1" ] || fail "missing file $1"; }
@@ -278,7 +382,7 @@ install_through_wizard() {
 # the installation is under way.
 start_installing() {
   start_setup "$1"
-  drv form-wait 30 || fail "the wizard did not show"
+  wait_form
   walk_to_installing "${2:-0}"
 }
 
@@ -289,14 +393,14 @@ start_installing() {
 walk_to_installing() {
   drv select "${1:-0}"
   drv press Button1
-  wait_control Button4 'visible' 10
+  wait_control Button4 'visible'
   drv press Button1
 }
 
 # wait_finished [seconds]: until the last page reports success; then
 # its button (Finish) is the one to press.
 wait_finished() {
-  wait_control Label1 '"The installation is complete\."' "${1:-60}"
+  wait_control Label1 '"The installation is complete\."' "${1:-$E2E_WAIT}"
   expect_control Button1 'visible enabled'
 }
 

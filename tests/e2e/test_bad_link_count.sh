@@ -10,17 +10,17 @@ cp "$SOURCE_DIR/samples/setup.ini" "$medium/"
 printf '[data]\r\narc=none.pkg\r\ndest=C:\\Bad\r\npgroup=Bad\r\n[links]\r\ncount=ten\r\n' > "$medium/sampletools.ini"
 
 start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
+wait_form
 for attempt in 1 2; do
   drv key return
-  message=$(drv box-wait Setup 10 | tr -d '\r') || fail "no error box (attempt $attempt)"
+  message=$(wait_box Setup) || fail "no error box (attempt $attempt)"
   [ "$message" = "'ten' is not a valid integer value." ] || fail "error box said: $message"
-  drv box-answer Setup ok
+  answer_box Setup ok
   sleep 1
   expect_control Label1 '"Choose the application to install:" visible'
   expect_control Choice1 'visible'
   expect_control Button4 'hidden'
 done
 drv key escape
-expect_status 1602 20
+expect_status 1602
 echo PASS

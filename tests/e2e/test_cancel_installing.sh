@@ -14,9 +14,9 @@ printf '[locale]\r\n1=Next\r\n2=Cancel\r\n[general]\r\napps=big\r\n' > "$medium/
 printf '[data]\r\narc=big.pkg\r\ndest=C:\\Big\r\npgroup=Big\r\n[links]\r\ncount=1\r\ndata1=file0001\r\nname1=First\r\n' > "$medium/big.ini"
 
 start_installing "$medium/setup.exe"
-wait_control Gauge1 'visible' 10
+wait_control Gauge1 'visible'
 drv press Button2
-expect_status 1602 120
+expect_status 1602
 grep -q . "$E2E_WORK/setup.out" && cat "$E2E_WORK/setup.out" >&2
 [ -e "$(c_drive "C:\\Big\\uninstall.exe")" ] && fail "Cancel came after the installation had ended"
 [ -e "$(c_drive "C:\\Big")" ] && fail "left behind: $(find "$(c_drive "C:\\Big")" | head)"

@@ -30,9 +30,9 @@ sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
 printf '[data]\r\narc=app.pkg\r\ndest=T:\\App\r\npgroup=Full Disk\r\n[links]\r\ncount=1\r\ndata1=data.bin\r\nname1=Data\r\n' > "$medium/app.ini"
 
 start_installing "$medium/setup.exe"
-message=$(drv box-wait Setup 60 | tr -d '\r') || fail "no error box"
+message=$(wait_box Setup) || fail "no error box"
 [ "$message" = 'Cannot copy the uninstaller to T:\App\uninstall.exe.' ] || fail "error box said: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 expect_status 1603  # failed
 [ -z "$(ls -A "$disk")" ] || fail "left on the disk: $(find "$disk")"
 expect_no_path "$(programs_dir)/Full Disk"

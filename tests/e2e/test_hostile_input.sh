@@ -12,17 +12,18 @@ cp "$SOURCE_DIR/samples/setup.ini" "$medium/"
 printf '[data]\r\narc=none.pkg\r\ndest=C:\\Huge\r\npgroup=Huge\r\n[links]\r\ncount=2000000000\r\n' > "$medium/sampletools.ini"
 
 start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
+wait_form
 drv key return
-# Reading two thousand million keys would take hours; the box comes at once.
-message=$(drv box-wait Setup 5 | tr -d '\r') || fail "no error box within 5 s"
+# Reading two thousand million keys would take hours; the box comes within
+# the wait's minutes.
+message=$(wait_box Setup) || fail "no error box"
 [ "$message" = "Too many shortcuts: [links] count=2000000000, at most 1000 are allowed." ] ||
   fail "error box said: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 sleep 1
 expect_control Choice1 'visible'
 drv key escape
-expect_status 1602 20  # Escape is Cancel
+expect_status 1602  # Escape is Cancel
 
 # The hostile log: group ".", one entry inside the Programs folder.
 programs=$(programs_dir)
@@ -37,10 +38,10 @@ tree() { (cd "$programs" && find . | sort); }
 before=$(tree)
 
 start_setup "$medium/setup.exe" /uninstall 'C:\hostile\install.log'
-question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question"
+question=$(wait_box Uninstaller) || fail "no question"
 [ "$question" = "Uninstall .?" ] || fail "question was: $question"
-drv box-answer Uninstaller yes
-wait_setup 30 || fail "setup /uninstall ended with status $?"
+answer_box Uninstaller yes
+wait_setup || fail "setup /uninstall ended with status $?"
 [ "$(tree)" = "$before" ] || fail "the Programs folder changed: $(diff <(echo "$before") <(tree))"
 expect_no_path "$hostile/install.log"
 echo PASS

@@ -42,9 +42,9 @@ cmp "$dest/install.log" "$expected_log" || fail "install.log differs: $(od -c "$
 
 # Uninstall by name, answered with Yes.
 start_setup "$dest/uninstall.exe"
-question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question"
+question=$(wait_box Uninstaller) || fail "no question"
 [ "$question" = "Uninstall Sample Tools?" ] || fail "question was: $question"
-drv box-answer Uninstaller yes
+answer_box Uninstaller yes
 expect_status 0
 expect_no_path "$dest/readme.txt"
 expect_no_path "$dest/docs"

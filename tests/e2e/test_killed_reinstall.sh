@@ -36,21 +36,24 @@ pack 2 "$medium/app.pkg"
 start_installing "$medium/setup.exe"
 # The kill comes as soon as the run has moved a few dozen files aside, long
 # before its end on any machine.
-backup=
-for _ in $(seq 400); do
-  backup=$(find "$dest" -maxdepth 1 -type d -name '.setup-backup*')
-  [ -n "$backup" ] && [ "$(find "$backup" -name '*.bak' | wc -l)" -gt 50 ] && break
+backup= moved=0 deadline=$((SECONDS + E2E_WAIT))
+until [ "$moved" -gt 50 ]; do
+  setup_running || fail "the run was to be killed after 50 files, but $(setup_ended) with $moved moved aside"
+  [ "$SECONDS" -lt "$deadline" ] ||
+    fail "the run moved $moved files aside within $E2E_WAIT s, not the 50 awaited: $(ls -A "$dest" | head)"
   sleep 0.05
+  backup=$(find "$dest" -maxdepth 1 -type d -name '.setup-backup*')
+  [ -z "$backup" ] || moved=$(find "$backup" -name '*.bak' | wc -l)
 done
-wineserver -k
+kill_wine
 wait "$SETUP_PID" || true
-[ -n "$backup" ] && [ -f "$backup/journal" ] || fail "the killed run left no journal: $(ls -A "$dest" | head)"
+[ -f "$backup/journal" ] || fail "the killed run left no journal: $(ls -A "$dest" | head)"
 [ "$(state)" != "$before" ] || fail "the kill came before the run changed anything"
 
 start_installing "$medium/setup.exe"
-wait_control Gauge1 'visible' 10
+wait_control Gauge1 'visible'
 drv press Button2
-expect_status 1602 120  # cancelled
+expect_status 1602  # cancelled
 after=$(state)
 [ "$after" = "$before" ] || fail "not the earlier installation: $(diff <(echo "$before") <(echo "$after") | head -20)"
 echo PASS

@@ -7,12 +7,12 @@ medium=$E2E_WORK/medium
 bare_medium "$medium"
 
 start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
+wait_form
 expect_control Label1 '"error" visible'
 expect_control Button1 '"error >>" visible enabled'
 expect_control Button2 '"error" visible enabled'
 expect_control Choice1 '"#0 error" visible'
 expect_control Gauge1 'hidden'
 drv press Button2
-expect_status 1602 20
+expect_status 1602
 echo PASS

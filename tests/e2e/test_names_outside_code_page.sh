@@ -6,7 +6,10 @@
 #    name, installs through the wizard and leaves nothing behind;
 #  - /dir with such a name is refused at once, before anything is unpacked
 #    or written, with a message that says why (status 1639, the trace); so
-#    is a /log of such a name, which then writes no trace.
+#    is a /log of such a name, which then writes no trace;
+#  - uninstall.exe in a folder of such a name (installed there through the
+#    folder's short name) removes its installation, as its name says,
+#    instead of opening the wizard.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 bundle=$E2E_WORK/Setup.exe
@@ -21,7 +24,7 @@ for variable in TEMP TMP; do
   "$WINE" reg add 'HKCU\Environment' /v "$variable" /d "$temp_win" /f >/dev/null 2>&1 ||
     fail "cannot set $variable"
 done
-wineserver -w
+wait_wine_ended "reg add"
 unpacked() { find "$temp_dir" -mindepth 1 -maxdepth 1 -name 'setup-*' 2>/dev/null; }
 
 # The medium stays unpacked while the wizard runs, up to its last page.
@@ -47,4 +50,21 @@ run_setup "$bundle" /quiet '/log=C:\Ωμέγα.log'
 [ "$SETUP_STATUS" = 1639 ] || fail "/log outside the code page ended with status $SETUP_STATUS"
 [ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '*.log' ! -name dir.log)" ] ||
   fail "a trace was made: $(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '*.log')"
+
+# uninstall.exe below a folder the code page cannot hold: the program sees
+# that folder in its short form, but its own name long.
+outside_win='C:\Ωμέγα'
+mkdir -p "$(c_drive "$outside_win")"
+short=$(drv short-path "$outside_win" | tr -d '\r') || fail "no short name for $outside_win"
+run_setup "$bundle" /quiet "/dir=$short\Tools" '/log=C:\short.log'
+[ "$SETUP_STATUS" = 0 ] || fail "install into $short\Tools: status $SETUP_STATUS: $(cat "$(c_drive 'C:\short.log')")"
+tools=$(c_drive "$outside_win")/Tools
+expect_file "$tools/readme.txt"
+start_setup "$tools/uninstall.exe"
+question=$(wait_box Uninstaller) || fail "uninstall.exe below $outside_win did not ask to remove"
+[ "$question" = "Uninstall Sample Tools?" ] || fail "question was: $question"
+answer_box Uninstaller yes
+expect_status 0
+[ "$(ls -A "$tools")" = uninstall.exe ] || fail "left below $outside_win: $(ls -A "$tools")"
+grep -q 'NUL=' "$(c_drive 'C:\windows\wininit.ini')" || fail "uninstall.exe did not schedule its own deletion"
 echo PASS

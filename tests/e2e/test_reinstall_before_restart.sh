@@ -24,19 +24,16 @@ pending() {
 # Wine carries out wininit.ini and the pending list whenever a session
 # starts; one session, kept alive from the removal to the re-install, is
 # one run of Windows between two starts.
-in_session() {  # EXE [ARGS...]: runs it to its end; SETUP_STATUS
-  SETUP_STATUS=$("$WINE" "$WIZARD_DRIVER" run "$(command_line "$@")" | tr -d '\r\n')
-}
 
 install
 wineserver -p60
-in_session "$dest/uninstall.exe" /quiet
+run_in_session "$dest/uninstall.exe" /quiet
 [ "$SETUP_STATUS" = 0 ] || fail "quiet uninstall: status $SETUP_STATUS"
 expect_file "$dest/uninstall.exe"
 grep -q 'NUL=' "$wininit" || fail "the removal planned nothing in wininit.ini"
 pending | grep -qi 'Apps\\Viewer' || fail "the removal planned nothing in the pending list"
 
-in_session "$medium/setup.exe" /quiet /app="Demo Viewer" "/dir=$dest_win"
+run_in_session "$medium/setup.exe" /quiet /app="Demo Viewer" "/dir=$dest_win"
 [ "$SETUP_STATUS" = 0 ] || fail "quiet re-install: status $SETUP_STATUS"
 expect_file "$dest/uninstall.exe"
 # Nothing planned for the new installation's paths any more.
@@ -45,6 +42,7 @@ if [ -f "$wininit" ]; then
 fi
 pending | grep -qi 'Apps\\Viewer' && fail "still pending: $(pending)"
 wineserver -k
+wait_wine_ended "wineserver -k"
 
 restart_windows
 expect_file "$dest/uninstall.exe"

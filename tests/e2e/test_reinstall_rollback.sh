@@ -44,18 +44,18 @@ expect_same() { [ "$(state)" = "$before" ] || fail "$1: $(diff <(echo "$before")
 pack 2 "$E2E_WORK/big2.pkg"
 head -c $(($(stat -c %s "$E2E_WORK/big2.pkg") / 2)) "$E2E_WORK/big2.pkg" > "$medium/big.pkg"
 start_installing "$medium/setup.exe"
-message=$(drv box-wait Setup 120 | tr -d '\r') || fail "no error box for the truncated archive"
+message=$(wait_box Setup) || fail "no error box for the truncated archive"
 [ "$message" = "Stream read error." ] || fail "error box said: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 expect_status 1603  # failed
 expect_same "the failed re-install changed the earlier installation"
 
 # The second version whole, cancelled while its files are written.
 cp "$E2E_WORK/big2.pkg" "$medium/big.pkg"
 start_installing "$medium/setup.exe"
-wait_control Gauge1 'visible' 10
+wait_control Gauge1 'visible'
 drv press Button2
-expect_status 1602 120
+expect_status 1602
 expect_same "the cancelled re-install changed the earlier installation"
 
 # The earlier installation is still removable. wininit.ini is made a
@@ -63,11 +63,11 @@ expect_same "the cancelled re-install changed the earlier installation"
 wininit=$(c_drive 'C:\windows\wininit.ini')
 mkdir -p "$wininit"
 start_setup "$dest/uninstall.exe"
-drv box-wait Uninstaller 30 >/dev/null || fail "no question"
-drv box-answer Uninstaller yes
-message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no error box for wininit.ini"
+wait_box Uninstaller >/dev/null || fail "no question"
+answer_box Uninstaller yes
+message=$(wait_box Setup) || fail "no error box for wininit.ini"
 [ "$message" = 'Cannot create file C:\windows\wininit.ini.' ] || fail "error box said: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 expect_status 1603  # failed
 [ "$(ls -A "$dest")" = "notes.txt
 uninstall.exe" ] || fail "left in the install folder: $(ls -A "$dest")"

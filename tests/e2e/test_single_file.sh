@@ -16,7 +16,7 @@ unpacked() { find "$users" -type d -name 'setup-*' 2>/dev/null; }
 [ -z "$(unpacked)" ] || fail "a temporary medium folder exists before the start: $(unpacked)"
 
 start_setup "$bundle"
-drv form-wait 30 || fail "the wizard did not show"
+wait_form
 folder=$(unpacked)
 [ -n "$folder" ] || fail "no temporary medium folder while the wizard runs"
 [ -f "$folder/setup.ini" ] && [ -f "$folder/sampletools.pkg" ] || fail "the medium is not in $folder: $(ls -A "$folder")"
@@ -25,7 +25,7 @@ expect_control Label1 '"Choose the application to install:" visible'
 walk_to_installing 0
 wait_finished
 drv press Button1
-wait_setup 30 || fail "the bundle ended with status $?"
+wait_setup || fail "the bundle ended with status $?"
 [ -z "$(unpacked)" ] || fail "the temporary medium folder is left: $(unpacked)"
 
 dest=$(c_drive 'C:\Program Files\Sample Tools')
@@ -59,12 +59,12 @@ printf '\x55' | dd of="$damaged" bs=1 seek=$at conv=notrunc status=none
 cmp -s "$bundle" "$damaged" && fail "the byte at $at was not changed"
 rm -rf "$dest"
 start_setup "$damaged"
-message=$(drv box-wait Setup 20 | tr -d '\r') || fail "no error box for the damaged bundle"
+message=$(wait_box Setup) || fail "no error box for the damaged bundle"
 printf '%s\n' "$message" | grep -Eq '^the archive .*Damaged Setup\.exe is damaged\.$' ||
   fail "error box said: $message"
 [ -z "$(unpacked)" ] || fail "a damaged bundle was unpacked: $(unpacked)"
-drv box-answer Setup ok
-expect_status 1603 20
+answer_box Setup ok
+expect_status 1603
 expect_no_path "$dest"
 
 # The same file unattended: no box waits for an answer, the status says

@@ -73,8 +73,8 @@ check_value NoRepair 0x1
 
 # --- The quiet removal, exactly as the entry states it.
 quiet_line=$(value_of QuietUninstallString)
-"$WINE" "$WIZARD_DRIVER" run "$quiet_line" 60 > "$E2E_WORK/status" || fail "could not run $quiet_line"
-wineserver -w
+"$WINE" "$WIZARD_DRIVER" run "$quiet_line" "$E2E_WAIT" > "$E2E_WORK/status" || fail "could not run $quiet_line"
+wait_wine_ended "the quiet removal"
 [ "$(tr -d '\r\n' < "$E2E_WORK/status")" = 0 ] || fail "quiet removal: status $(cat "$E2E_WORK/status")"
 # Before any further Wine start, which would carry out wininit.ini.
 grep -q 'NUL=' "$(c_drive 'C:\windows\wininit.ini')" || fail "uninstall.exe did not schedule its own deletion"
@@ -101,7 +101,7 @@ reg_key_exists 'Demo Viewer' && fail "a failed install wrote an uninstall entry"
 # The folder as tools escape it, with a doubled trailing backslash: the same
 # folder, and no doubled backslash in any path written.
 start_setup "$medium/setup.exe" /passive '/dir=C:\Passive\\'
-expect_status 0 60
+expect_status 0
 expect_file "$(c_drive 'C:\Passive\readme.txt')"
 # An application without the optional keys gets no such values.
 entry=$("$WINE" reg query "$UNINSTALL_KEY\\Sample Tools" 2>/dev/null | tr -d '\r')
@@ -119,10 +119,10 @@ reg_key_exists 'Sample Tools' && fail "the uninstall entry is still there"
 # --- Bad usage, only for the switches' own faults: the message box with the
 # switches, then 1639.
 start_setup "$medium/setup.exe" /dir
-message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no box for bad usage"
+message=$(wait_box Setup) || fail "no box for bad usage"
 [ "$(head -1 <<<"$message")" = '/dir needs a value.' ] || fail "bad usage box said: $message"
 grep -q '^Usage:' <<<"$message" || fail "the box does not list the switches: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 expect_status 1639
 # Quiet: no box, only the status and the trace, which /log gets wherever it
 # stands.
@@ -136,9 +136,9 @@ grep -q 'Bad usage: The medium offers no application "nothing such"' "$(c_drive 
   fail "usage trace: $(cat "$(c_drive 'C:\usage.log')")"
 # /? lists the switches and ends well.
 start_setup "$medium/setup.exe" '/?'
-message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no help box"
+message=$(wait_box Setup) || fail "no help box"
 grep -q '/quiet' <<<"$message" || fail "help box said: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 expect_status 0
 
 # --- At 144 DPI the wizard lays itself out half as large again (the
@@ -146,9 +146,9 @@ expect_status 0
 # picture keeps its own size and would change the height when it loads.
 rm "$medium/logo.bmp"
 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-wineserver -w
+wait_wine_ended "reg add"
 start_setup "$medium/setup.exe"
-drv form-wait 30 || fail "the wizard did not show"
+wait_form
 drv form-dump | tr -d '\r' | grep -qx 'Form "Setup" client 548x188' || fail "at 144 DPI: $(drv form-dump)"
 expect_control Button1 'at 432,36 size 113x38'
 drv press Button2

@@ -3,7 +3,7 @@
 # nothing, also when it is given "/uninstall" and another log, which it
 # ignores; command lines that only look like the switch start the wizard;
 # then the same installation removed through the switch, which leaves no
-# wininit.ini entry and keeps uninstall.exe.
+# wininit.ini entry and deletes uninstall.exe, and so the folder, at once.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
@@ -18,9 +18,9 @@ snapshot() { (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -prin
 before=$(snapshot)
 
 start_setup "$dest/uninstall.exe"
-question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question"
+question=$(wait_box Uninstaller) || fail "no question"
 [ "$question" = "Uninstall Demo Viewer?" ] || fail "question was: $question"
-drv box-answer Uninstaller no
+answer_box Uninstaller no
 expect_status 1602  # cancelled by the user
 expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
 [ "$(snapshot)" = "$before" ] || fail "No changed files: $(diff <(echo "$before") <(snapshot))"
@@ -29,9 +29,9 @@ reg_key_exists 'Demo Viewer' || fail "No removed the uninstall entry"
 # uninstall.exe by name ignores its parameters: the question names the
 # installation beside it, not the log given.
 start_setup "$dest/uninstall.exe" /uninstall 'C:\nowhere\install.log'
-question=$(drv box-wait Uninstaller 30 | tr -d '\r') || fail "no question with ignored parameters"
+question=$(wait_box Uninstaller) || fail "no question with ignored parameters"
 [ "$question" = "Uninstall Demo Viewer?" ] || fail "question was: $question"
-drv box-answer Uninstaller no
+answer_box Uninstaller no
 expect_status 1602
 [ "$(snapshot)" = "$before" ] || fail "No changed files: $(diff <(echo "$before") <(snapshot))"
 
@@ -39,7 +39,7 @@ expect_status 1602
 for args in /uninstall "/Uninstall|$dest_win\\install.log"; do
   IFS='|' read -r -a words <<<"$args"
   start_setup "$medium/setup.exe" "${words[@]}"
-  drv form-wait 30 || fail "the wizard did not show for ${words[*]}"
+  wait_form
   expect_control Label1 '"Choose the application to install:" visible'
   drv press Button2
   expect_status 1602
@@ -48,20 +48,20 @@ done
 
 # By switch, from the medium, with a log path that holds a blank.
 start_setup "$medium/setup.exe" /uninstall "$dest_win\\install.log"
-drv box-wait Uninstaller 30 >/dev/null || fail "no question"
-drv box-answer Uninstaller yes
+wait_box Uninstaller >/dev/null || fail "no question"
+answer_box Uninstaller yes
 expect_status 0
 expect_no_path "$wininit"; expect_no_path "${wininit%.ini}.bak"
 expect_no_path "$dest/viewer.txt"
 expect_no_path "$dest/install.log"
 expect_no_path "$group"
-expect_file "$dest/uninstall.exe"
+expect_no_path "$dest"
 reg_key_exists 'Demo Viewer' && fail "the uninstall entry is still there"
 
 # A log that is not there: the open error in the error box, nothing else.
 start_setup "$medium/setup.exe" /uninstall 'C:\nowhere\install.log'
-message=$(drv box-wait Setup 30 | tr -d '\r') || fail "no error box"
+message=$(wait_box Setup) || fail "no error box"
 [ "$message" = 'Cannot open file C:\nowhere\install.log.' ] || fail "error box said: $message"
-drv box-answer Setup ok
+answer_box Setup ok
 expect_status 1603  # failed
 echo PASS

@@ -58,8 +58,8 @@ grep -qxF 'Upgraded the earlier installation of Up App: removed 3 of its files a
 # The quiet removal as the entry states it, then the restart that takes
 # uninstall.exe.
 quiet_line=$(sed -n 's/^ *QuietUninstallString *REG_SZ *//p' <<<"$(entry)")
-"$WINE" "$WIZARD_DRIVER" run "$quiet_line" 60 > "$E2E_WORK/status" || fail "could not run $quiet_line"
-wineserver -w
+"$WINE" "$WIZARD_DRIVER" run "$quiet_line" "$E2E_WAIT" > "$E2E_WORK/status" || fail "could not run $quiet_line"
+wait_wine_ended "the quiet removal"
 [ "$(tr -d '\r\n' < "$E2E_WORK/status")" = 0 ] || fail "quiet removal: status $(cat "$E2E_WORK/status")"
 restart_windows
 [ "$(listing "$dest")" = ". ./mine.txt " ] || fail "left in the folder: $(listing "$dest")"

@@ -2,19 +2,30 @@
 // tests: finds its window and message boxes, reads their controls, presses
 // buttons and keys, and takes screenshots. One command per run:
 //
+//   desktop-wait [seconds]       wait for the session's desktop window: Wine is
+//                                up (after wineserver -k or wineboot -r)
 //   form-wait [seconds]          wait for the wizard window to be shown
+//   windows                      print the visible top-level windows
 //   form-dump                    print every control: name, text, state, place
-//   press NAME                   click Button1..Button4
+//   press NAME                   click Button1..Button4 (its click's
+//                                notification, see Click)
 //   key return|escape|tab        a key press at the wizard's keyboard focus
 //   select INDEX                 choose an entry of the application list
 //   settext NAME TEXT            replace the text of a control (Edit1)
 //   box-wait CAPTION [seconds]   wait for a message box; print its text
-//   box-answer CAPTION yes|no|ok|retry|cancel  press a button of that message box
+//   box-answer CAPTION yes|no|ok|retry|cancel [seconds]
+//                                press a button of that message box and wait
+//                                until the box is gone
 //   shot FILE.bmp [NAME]         save the wizard window, frame included; with
 //                                NAME, as soon as that control is shown
+//   short-path PATH              print the short (8.3) form of an existing path
 //   run COMMAND_LINE [seconds]   start a program, wait for it and print its
 //                                full exit status (a Unix parent of Wine
 //                                sees only the low 8 bits)
+//
+// Waits without a number of seconds last kDefaultSeconds: long enough for a
+// loaded machine, and each ends as soon as what it waits for comes. A wait
+// that fails names what it waited for and the windows shown instead.
 //
 // Exit status 0 on success, 1 when the window or control is not there in
 // time, 2 for a wrong command line.
@@ -30,6 +41,8 @@
 #include "platform/win32/scoped_win.h"
 
 namespace {
+
+constexpr double kDefaultSeconds = 300;
 
 struct NamedControl {
   int id;
@@ -64,6 +77,8 @@ HWND WaitWindow(const char* cls, const char* title, double seconds) {
   }
 }
 
+std::string SecondsText(double seconds) { return std::to_string(static_cast<int>(seconds)) + " s"; }
+
 HWND Form() { return FindVisibleWindow(kFormClassName, nullptr); }
 
 HWND ControlByName(HWND form, const char* name) {
@@ -80,6 +95,24 @@ std::string Text(HWND window) {
   char buffer[4096] = "";
   SendMessageA(window, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer));
   return buffer;
+}
+
+BOOL CALLBACK AddShownWindow(HWND window, LPARAM list) {
+  if (!IsWindowVisible(window)) return TRUE;
+  char cls[256] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof(cls));
+  // Read without a message: the window's program may hang.
+  GetWindowTextA(window, title, sizeof(title));
+  auto* shown = reinterpret_cast<std::string*>(list);
+  *shown += std::string(shown->empty() ? "" : ", ") + cls + " \"" + title + "\"";
+  return TRUE;
+}
+
+// The visible top-level windows, for the message of a wait that failed.
+std::string ShownWindows() {
+  std::string shown;
+  EnumWindows(AddShownWindow, reinterpret_cast<LPARAM>(&shown));
+  return shown.empty() ? "no visible window" : "visible windows: " + shown;
 }
 
 int FormDump(HWND form) {
@@ -134,9 +167,25 @@ std::string BoxText(HWND box) {
   return text ? Text(text) : "";
 }
 
-int BoxAnswer(const char* caption, const char* answer) {
-  HWND box = WaitWindow("#32770", caption, 10);
-  if (!box) return Failure(1, std::string("no message box \"") + caption + "\" within 10 s");
+// What a click on a button tells its parent, posted there directly. A faked
+// mouse click (BM_CLICK) is now and then lost on a loaded machine: the
+// button must keep the mouse capture from its press to its release, and a
+// window that is not yet active may not get it. The wizard and the message
+// box act on this notification alone, and the wizard ignores it for a
+// hidden or disabled button as it would the click.
+void Click(HWND button) {
+  PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+
+// Presses the button and waits for the box to go, so that the next command
+// (a key, another box) never reaches the box just answered.
+int BoxAnswer(const char* caption, const char* answer, double seconds) {
+  HWND box = WaitWindow("#32770", caption, seconds);
+  if (!box) {
+    return Failure(1, std::string("no message box \"") + caption + "\" to answer within " +
+                          SecondsText(seconds) + "; " + ShownWindows());
+  }
   const struct {
     const char* name;
     int id;
@@ -147,8 +196,27 @@ int BoxAnswer(const char* caption, const char* answer) {
   }
   HWND button = GetDlgItem(box, id);
   if (!button) return Failure(1, std::string("the message box has no button ") + answer);
-  PostMessageA(button, BM_CLICK, 0, 0);
+  Click(button);
+  for (DWORD start = GetTickCount(); IsWindow(box) && IsWindowVisible(box); Sleep(100)) {
+    if (GetTickCount() - start > seconds * 1000) {
+      return Failure(1, std::string("the message box \"") + caption + "\" is still shown " +
+                            SecondsText(seconds) + " after pressing " + answer);
+    }
+  }
   return 0;
+}
+
+// The session's desktop: in a prefix with a virtual desktop, its window
+// belongs to Wine's explorer, which a restarted session starts anew.
+int DesktopWait(double seconds) {
+  for (DWORD start = GetTickCount();; Sleep(100)) {
+    RECT rect{};
+    HWND desktop = GetDesktopWindow();
+    if (desktop && GetWindowRect(desktop, &rect) && rect.right > rect.left) return 0;
+    if (GetTickCount() - start > seconds * 1000) {
+      return Failure(1, "no desktop window within " + SecondsText(seconds));
+    }
+  }
 }
 
 bool SaveBitmap(HBITMAP bitmap, HDC dc, int width, int height, const char* path) {
@@ -192,7 +260,7 @@ int Shot(HWND form, const char* path) {
 }
 
 double Seconds(int argc, char** argv, int index) {
-  return argc > index ? std::atof(argv[index]) : 10.0;
+  return argc > index ? std::atof(argv[index]) : kDefaultSeconds;
 }
 
 // Argument index of the driver's own command line, read wide: a name
@@ -234,19 +302,41 @@ int RunAndWait(std::wstring line, double seconds) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
+  if (command == "desktop-wait") return DesktopWait(Seconds(argc, argv, 2));
+  if (command == "windows") {
+    std::printf("%s\n", ShownWindows().c_str());
+    return 0;
+  }
   if (command == "form-wait") {
-    return WaitWindow(kFormClassName, nullptr, Seconds(argc, argv, 2))
+    const double seconds = Seconds(argc, argv, 2);
+    return WaitWindow(kFormClassName, nullptr, seconds)
                ? 0
-               : Failure(1, "the wizard window was not shown in time");
+               : Failure(1, "the wizard window was not shown within " + SecondsText(seconds) +
+                                "; " + ShownWindows());
   }
   if (command == "box-wait") {
     if (argc < 3) return Usage();
-    HWND box = WaitWindow("#32770", argv[2], Seconds(argc, argv, 3));
-    if (!box) return Failure(1, std::string("no message box \"") + argv[2] + "\" in time");
+    const double seconds = Seconds(argc, argv, 3);
+    HWND box = WaitWindow("#32770", argv[2], seconds);
+    if (!box) {
+      return Failure(1, std::string("no message box \"") + argv[2] + "\" within " +
+                            SecondsText(seconds) + "; " + ShownWindows());
+    }
     std::printf("%s\n", BoxText(box).c_str());
     return 0;
   }
-  if (command == "box-answer") return argc < 4 ? Usage() : BoxAnswer(argv[2], argv[3]);
+  if (command == "box-answer") {
+    return argc < 4 ? Usage() : BoxAnswer(argv[2], argv[3], Seconds(argc, argv, 4));
+  }
+  if (command == "short-path") {
+    if (argc < 3) return Usage();
+    const std::wstring path = WideArgument(2);
+    wchar_t short_path[MAX_PATH * 4];
+    DWORD n = GetShortPathNameW(path.c_str(), short_path, MAX_PATH * 4);
+    if (n == 0 || n >= MAX_PATH * 4) return Failure(1, "no short form of " + std::string(argv[2]));
+    std::printf("%ls\n", short_path);
+    return 0;
+  }
   if (command == "run") {
     return argc < 3 ? Usage() : RunAndWait(WideArgument(2), argc > 3 ? std::atof(argv[3]) : 3600);
   }
@@ -262,8 +352,9 @@ int main(int argc, char** argv) {
       if (!control) return Failure(2, std::string("no control ") + argv[3]);
       // Polled closely: a fast page may last less than a second.
       for (DWORD start = GetTickCount(); !IsWindowVisible(control); Sleep(5)) {
-        if (GetTickCount() - start > 30000) {
-          return Failure(1, std::string(argv[3]) + " was not shown within 30 s");
+        if (GetTickCount() - start > kDefaultSeconds * 1000) {
+          return Failure(1, std::string(argv[3]) + " was not shown within " +
+                                SecondsText(kDefaultSeconds));
         }
       }
       Sleep(50);  // let it paint
@@ -275,7 +366,7 @@ int main(int argc, char** argv) {
     const char* name = command == "select" ? "Choice1" : argv[2];
     HWND control = ControlByName(form, name);
     if (!control) return Failure(1, std::string("no control ") + name);
-    if (command == "press") PostMessageA(control, BM_CLICK, 0, 0);
+    if (command == "press") Click(control);
     if (command == "select") SendMessageA(control, CB_SETCURSEL, std::atoi(argv[2]), 0);
     if (command == "settext") {
       if (argc < 4) return Usage();

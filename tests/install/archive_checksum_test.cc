@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "install/package_archive.h"
@@ -115,6 +116,76 @@ TEST(ArchiveChecksum, AnyChangedByteIsDamage) {
       } catch (const Exception& e) {
         EXPECT_EQ(e.what(), DamagedMessage(path));
       }
+    }
+  }
+}
+
+// Literal packets of up to 127 bytes, the last `last` decoded bytes in a
+// packet of their own: the coded file ends in the decoded bytes' end.
+std::string LiteralCoded(const std::string& plain, size_t last) {
+  std::string coded;
+  const size_t split = plain.size() - last;
+  for (size_t at = 0; at < plain.size();) {
+    size_t n = std::min<size_t>(127, (at < split ? split : plain.size()) - at);
+    coded += static_cast<char>(n);
+    coded += plain.substr(at, n);
+    at += n;
+  }
+  return coded;
+}
+
+// An archive made without a checksum whose last file is one of our sealed
+// archives, stored as written: its last bytes are the marker, and coded so
+// that its final packet is a literal one of 32 bytes, its last 33 bytes
+// look like a packet throughout. It is read as before, and gives the
+// sealed archive back.
+TEST(ArchiveChecksum, ArchiveWithoutChecksumMayEndInTheMarker) {
+  TestDir dir;
+  const std::string inner = Sealed(PlainArchive());
+  MemoryStream layout;
+  WriteInt32(layout, 2);
+  WriteCountedString(layout, "notes.txt");
+  WriteCountedString(layout, "inner.pkg");
+  WriteCountedString(layout, "some notes");
+  WriteCountedString(layout, inner);
+  for (size_t last : {size_t{32}, size_t{100}}) {
+    const std::string coded = LiteralCoded(layout.bytes(), last);
+    ASSERT_EQ(coded.substr(coded.size() - 8), std::string(kChecksumMarker, 8));
+    ASSERT_EQ(coded.substr(coded.size() - kChecksumPacketSize),
+              inner.substr(inner.size() - kChecksumPacketSize));
+    std::string path = dir.Write("outer.pkg", coded);
+    EXPECT_EQ(VerifyArchiveChecksum(path), ArchiveChecksum::kAbsent) << "last packet " << last;
+
+    MemoryStream decoded(Decoded(coded));
+    StringList names;
+    ReadFileList(names, decoded);
+    MemoryStream notes, body;
+    ReadBody(decoded, notes);
+    ReadBody(decoded, body);
+    EXPECT_EQ(names, (StringList{"notes.txt", "inner.pkg"}));
+    EXPECT_EQ(body.bytes(), inner);
+  }
+}
+
+// Decoded bytes after the last body belong to no archive mkpkg writes; with
+// the marker at the end they are taken for a damaged packet, as are a
+// layout cut short and a body size that does not fit.
+TEST(ArchiveChecksum, MarkerAfterAnythingButAnExactLayoutIsDamage) {
+  TestDir dir;
+  const std::string plain = Decoded(PlainArchive());
+  const std::string fake_packet = Sealed("x").substr(2);  // the packet's 32 bytes
+  const std::string cases[] = {
+      plain + "extra" + fake_packet,
+      plain.substr(0, plain.size() - 10) + fake_packet,
+      plain + fake_packet.substr(1),  // one byte short of a checksum packet
+  };
+  for (const std::string& decoded : cases) {
+    std::string path = dir.Write("d.pkg", LiteralCoded(decoded, 32));
+    try {
+      VerifyArchiveChecksum(path);
+      ADD_FAILURE() << decoded.size() << " decoded bytes went unnoticed";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), DamagedMessage(path));
     }
   }
 }

@@ -127,8 +127,8 @@ TEST_F(InUseTest, HeldFilesWaitForTheNextStartAndNothingStaysForGood) {
 
     CarryOutNextStart();
     if (c.op == Op::kRemoval) {
-      // uninstall.exe goes by its own self-deletion, which is not run here.
-      EXPECT_EQ(Tree(dest_), (std::set<std::string>{"uninstall.exe"}));
+      // Removed from elsewhere, as here, the removal takes uninstall.exe too.
+      EXPECT_EQ(Tree(dest_), std::set<std::string>{});
       continue;
     }
     const int version = c.op == Op::kUpgrade ? 2 : 1;
@@ -177,7 +177,7 @@ TEST_F(InUseTest, RetryLooksAgainAndCancelChangesNothing) {
       At("install.log"), [](const std::string&) { return true; }, &second, retry));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(EndOfRemoval(second).status, kExitSuccess);
-  EXPECT_EQ(Tree(dest_), (std::set<std::string>{"uninstall.exe"}));
+  EXPECT_EQ(Tree(dest_), std::set<std::string>{});
 }
 
 // A re-install over a program that stays running, then its removal before
@@ -195,7 +195,7 @@ TEST_F(InUseTest, RemovalAfterAReinstallOverARunningProgramTakesTheBackupToo) {
       At("install.log"), [](const std::string&) { return true; }, &report));
   EXPECT_EQ(EndOfRemoval(report).status, kExitRestartNeeded);
   CarryOutNextStart();
-  EXPECT_EQ(Tree(dest_), (std::set<std::string>{"uninstall.exe"}));
+  EXPECT_EQ(Tree(dest_), std::set<std::string>{});
 }
 
 // A finished run's backup folder that a kill kept from going is removed by
@@ -225,7 +225,7 @@ TEST_F(InUseTest, TheRemovalTakesAFinishedRunsBackupFolder) {
   EXPECT_TRUE(Mentions(EndOfRemoval(report).trace, At(".setup-backup\\1.bak")))
       << ::testing::PrintToString(EndOfRemoval(report).trace);
   CarryOutNextStart();
-  EXPECT_EQ(Tree(dest_), (std::set<std::string>{"uninstall.exe"}));
+  EXPECT_EQ(Tree(dest_), std::set<std::string>{});
 }
 
 // Another failure still puts everything back: the running program moved
