@@ -23,32 +23,43 @@ TEST(DefaultProgram, PlacesFollowMkpkgsOwnLocation) {
   struct Case {
     const char* mkpkg;
     const char* beside;
+    const char* in_share;
     const char* in_tree;
   } cases[] = {
       {"/src/app/build/native/bin/mkpkg", "/src/app/build/native/bin/setup-x64.exe",
+       "/src/app/build/native/share/setup-tools/setup-x64.exe",
        "/src/app/build/release/setup-x64.exe"},
       {"C:\\tools\\build\\win64\\bin\\mkpkg.exe", "C:\\tools\\build\\win64\\bin\\setup-x64.exe",
+       "C:\\tools\\build\\win64\\share\\setup-tools\\setup-x64.exe",
        "C:\\tools\\build\\release\\setup-x64.exe"},
+      // The .deb's place.
+      {"/usr/bin/mkpkg", "/usr/bin/setup-x64.exe", "/usr/share/setup-tools/setup-x64.exe",
+       "/release/setup-x64.exe"},
       // Too shallow for a build tree: the search stays at the root.
-      {"/bin/mkpkg", "/bin/setup-x64.exe", "/release/setup-x64.exe"},
+      {"/bin/mkpkg", "/bin/setup-x64.exe", "/share/setup-tools/setup-x64.exe",
+       "/release/setup-x64.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mkpkg);
     EXPECT_EQ(DefaultProgramBeside(c.mkpkg), c.beside);
+    EXPECT_EQ(DefaultProgramInShare(c.mkpkg), c.in_share);
     EXPECT_EQ(DefaultProgramInBuildTree(c.mkpkg), c.in_tree);
   }
 }
 
-TEST(DefaultProgram, FoundBesideMkpkgFirstThenInTheBuildTree) {
+TEST(DefaultProgram, FoundBesideMkpkgFirstThenInShareThenInTheBuildTree) {
   TestDir dir;
   const std::string mkpkg = dir.Write(Native("build\\native\\bin\\mkpkg"), "");
   const std::string in_tree = dir.Write(Native("build\\release\\setup-x64.exe"), "MZ small");
   EXPECT_EQ(FindDefaultProgram(mkpkg), in_tree);
+  const std::string in_share =
+      dir.Write(Native("build\\native\\share\\setup-tools\\setup-x64.exe"), "MZ share");
+  EXPECT_EQ(FindDefaultProgram(mkpkg), in_share);
   const std::string beside = dir.Write(Native("build\\native\\bin\\setup-x64.exe"), "MZ beside");
   EXPECT_EQ(FindDefaultProgram(mkpkg), beside);
 }
 
-TEST(DefaultProgram, MissingProgramNamesBothPlacesAndTheWayOut) {
+TEST(DefaultProgram, MissingProgramNamesEveryPlaceAndTheWayOut) {
   TestDir dir;
   const std::string mkpkg = dir.Write(Native("build\\native\\bin\\mkpkg"), "");
   try {
@@ -57,6 +68,7 @@ TEST(DefaultProgram, MissingProgramNamesBothPlacesAndTheWayOut) {
   } catch (const Exception& e) {
     const std::string text = e.what();
     EXPECT_NE(text.find(DefaultProgramBeside(mkpkg)), std::string::npos) << text;
+    EXPECT_NE(text.find(DefaultProgramInShare(mkpkg)), std::string::npos) << text;
     EXPECT_NE(text.find(DefaultProgramInBuildTree(mkpkg)), std::string::npos) << text;
     EXPECT_NE(text.find("scripts/build-release.sh"), std::string::npos) << text;
     EXPECT_NE(text.find("--setup PATH"), std::string::npos) << text;

@@ -300,9 +300,10 @@ const std::map<std::string, Verb>& Verbs() {
         "logo. Everything is checked before anything is written; the result is then\n"
         "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
         "instead of the description's [setup] program; without either, the small\n"
-        "release program setup-x64.exe is taken from beside mkpkg or from\n"
-        "build/release/ of mkpkg's build tree. Names and texts are written in code\n"
-        "page N (--codepage, default 1252); what it cannot hold is refused. The\n"
+        "release program setup-x64.exe is taken from beside mkpkg, from\n"
+        "share/setup-tools/ beside mkpkg's bin/ folder (the release packages) or\n"
+        "from build/release/ of mkpkg's build tree. Names and texts are written in\n"
+        "code page N (--codepage, default 1252); what it cannot hold is refused. The\n"
         "description's format is in the README (\"Making a medium\").\n" CODING_HELP,
         Medium, {kSetupOption, kCodePageOption}, true}},
       {"bundle",
