@@ -9,7 +9,10 @@
 #   - the zip holds mkpkg.exe, both setup programs beside it and the sample;
 #   - the .deb, listed and unpacked with dpkg-deb: its mkpkg in usr/bin/
 #     finds the programs in usr/share/setup-tools/;
-#   - SHA256SUMS matches the three.
+#   - SHA256SUMS matches the three;
+#   - under Wine (one prefix, booted here): a bundle made by the tarball's
+#     mkpkg installs quietly, and the zip's mkpkg.exe builds a medium from
+#     a Windows path that installs quietly.
 #
 #   release_test.sh SOURCE_DIR VERSION
 #
@@ -19,7 +22,12 @@
 set -uo pipefail
 root=$1 version=$2
 work=$(mktemp -d /tmp/release-test.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+  [ ! -d "$WINEPREFIX" ] || wineserver -k >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -96,6 +104,37 @@ debroot=$work/deb
 dpkg-deb -x "$deb" "$debroot" || fail "dpkg-deb -x $deb"
 medium_from "$debroot/usr/bin/mkpkg" "$debroot/usr/share/doc/setup-tools/samples" \
   "$work/deb-medium" "$debroot/usr/share/setup-tools/setup-x64.exe"
+
+# Under Wine. A Windows path to a file here: Wine's Z: drive is /.
+win_path() { printf 'Z:%s' "${1//\//\\}"; }
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+"$wine" wineboot -i >/dev/null 2>&1
+wineserver -w
+drive_c=$WINEPREFIX/drive_c
+# quiet_install PROGRAM FOLDER APP FILE SAMPLE_FILE: PROGRAM /quiet installs
+# APP into C:\FOLDER, where FILE then is the sample's SAMPLE_FILE.
+quiet_install() {
+  "$wine" "$1" /quiet "/app=$3" "/dir=C:\\$2" "/log=C:\\$2.log"
+  local status=$?
+  wineserver -w
+  [ "$status" -eq 0 ] || fail "$1 /quiet: status $status: $(cat "$drive_c/$2.log" 2>/dev/null)"
+  cmp -s "$drive_c/$2/$4" "$top/samples/$5" || fail "$1 did not install $4"
+}
+"$mkpkg" bundle "$work/linux-medium" "$work/Setup.exe" >/dev/null || fail "mkpkg bundle"
+quiet_install "$work/Setup.exe" FromBundle sampletools readme.txt sampletools/readme.txt
+zip_medium=$work/zip-medium
+(cd "$win/$name/samples" && "$wine" "$win/$name/mkpkg.exe" medium \
+  "$(win_path "$win/$name/samples/sample.medium")" "$(win_path "$zip_medium")" >/dev/null)
+status=$?
+wineserver -w
+if [ "$status" -ne 0 ]; then
+  fail "mkpkg.exe medium under Wine: status $status"
+else
+  cmp -s "$zip_medium/setup.exe" "$win/$name/setup-x64.exe" ||
+    fail "mkpkg.exe did not put the setup program beside it on the medium"
+  quiet_install "$zip_medium/setup.exe" FromZip "demo viewer" viewer.txt demoviewer/viewer.txt
+fi
 
 [ "$failures" -eq 0 ] && echo "release packages: all checks passed"
 [ "$failures" -eq 0 ]
