@@ -100,3 +100,32 @@ TEST(DefaultProgram, MediumWithoutProgramTakesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A --setup program that does not exist is the option's fault, said before
+// the description or the medium is looked at (both are broken here: their
+// problems would bury it), and nothing is written.
+TEST(SetupOption, MissingProgramIsTheOptionsFault) {
+  TestDir dir;
+  const std::string missing = dir.path() + "no-setup.exe";
+  const std::string description = dir.Write("broken.medium", "[setup]\nnext = Next\n");
+  Env::Default().CreateDirectories(dir.path() + "empty");
+  const struct {
+    const char* verb;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"medium", description, dir.path() + "out"},
+      {"bundle", dir.path() + "empty", dir.path() + "out.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    MkpkgResult r = Mkpkg({c.verb, "--setup", missing, c.input, c.output});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err, "mkpkg: --setup: " + missing + " not found\n");
+    EXPECT_FALSE(Env::Default().FileExists(c.output) || Env::Default().DirectoryExists(c.output));
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
+#include "tools/mkpkg/setup_option.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     throw Exception("Folder not found: " + medium_dir);
   }
   RefuseOutputInside(out_exe, medium_dir, "the medium");
+  CheckSetupOption(setup_exe);
   std::vector<MediumProblem> problems = CheckMedium(medium_dir, code_page);
   problems.erase(std::remove_if(problems.begin(), problems.end(),
                                 [&](const MediumProblem& p) {

@@ -20,6 +20,7 @@
 #include "tools/mkpkg/medium_description.h"
 #include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/package_writer.h"
+#include "tools/mkpkg/setup_option.h"
 
 namespace {
 
@@ -306,6 +307,8 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
 
 void BuildMedium(const std::string& description_path, const std::string& out_dir,
                  const MediumOptions& options, std::vector<std::string>* warnings) {
+  // The option's fault is said before the description is read.
+  CheckSetupOption(options.setup_exe);
   Checked c = DescriptionChecker(description_path, options).Take();
   for (const std::string& w : c.warnings) warnings->push_back(description_path + ": " + w);
   if (!c.problems.empty()) {

@@ -1,0 +1,9 @@
+#include "tools/mkpkg/setup_option.h"
+
+#include "platform/env.h"
+#include "platform/errors.h"
+
+void CheckSetupOption(const std::string& program) {
+  if (program.empty()) return;
+  if (!Env::Default().FileExists(program)) throw Exception("--setup: " + program + " not found");
+}
