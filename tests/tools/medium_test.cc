@@ -226,6 +226,10 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
       {"a text missing", "finish = Finish\n", "", "[setup] finish is missing"},
       {"an unknown key", "group = Tools\n", "group = Tools\ngruop = x\n",
        "line 18: unknown key \"gruop\" in [app tools]"},
+      // Its keys neither land in the section before it nor each add a problem.
+      {"a misspelled section", "group = My, Viewer\n",
+       "group = My, Viewer\n[aap extra]\nfiles = src\ndest = C:\\Extra\n",
+       "line 26: unknown section [aap extra]; expected [setup] or [app NAME]"},
       {"a key twice", "dest =  C:\\Viewer\n", "dest =  C:\\Viewer\ndest = D:\\\n",
        "line 25: \"dest\" given twice (first on line 24)"},
       {"a shortcut target not among the files", "docs/guide.txt", "docs/missing.txt",
