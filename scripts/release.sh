@@ -70,7 +70,7 @@ docs() {
   cp -r "$root/samples" "$1/"
   cp "$build/deps/zstd/LICENSE" "$1/licenses/zstd.txt"
   cp /usr/share/doc/mingw-w64-common/copyright "$1/licenses/mingw-w64.txt"
-  cp /usr/share/doc/gcc-12-base/copyright "$1/licenses/gcc-runtime.txt"
+  cp "$(ls -d /usr/share/doc/gcc-[0-9]*-base | sort -V | tail -1)/copyright" "$1/licenses/gcc-runtime.txt"
   [ ! -f "$root/LICENSE" ] || cp "$root/LICENSE" "$1/"
 }
 # pack_tar DIR ARCHIVE: DIR's contents, owned by root, in name order.
