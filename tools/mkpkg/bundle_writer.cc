@@ -15,6 +15,7 @@
 #include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
+#include "tools/mkpkg/program_check.h"
 #include "tools/mkpkg/setup_option.h"
 
 namespace {
@@ -25,11 +26,9 @@ void CheckProgram(const std::string& program) {
   int64_t size;
   {
     // Closed before the next look: files are opened without sharing.
+    const std::string problem = SetupProgramProblem(program);
+    if (!problem.empty()) throw Exception(program + " " + problem);
     FileStream file(program, FileMode::kOpenRead);
-    char head[2] = {0, 0};
-    if (file.Read(head, 2) != 2 || head[0] != 'M' || head[1] != 'Z') {
-      throw Exception(program + " is not a Windows program");
-    }
     size = file.Size();
   }
   if (BundleEnd(program) != size) {

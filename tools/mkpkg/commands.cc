@@ -285,6 +285,7 @@ const std::map<std::string, Verb>& Verbs() {
        {"MEDIUM_DIR", 1,
         "Checks a medium folder the way setup will read it, and prints one line per\n"
         "problem, naming the file and the key: setup.exe or setup.ini missing, a\n"
+        "setup.exe that is not a windowed Windows program for x86 or x64, a\n"
         "wizard text missing, application INI files missing, [data] keys missing or\n"
         "unsafe, archives missing, damaged or unreadable, a [links] count that is not\n"
         "a number or does not match the numbered keys, a shortcut target that the\n"

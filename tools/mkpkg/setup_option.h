@@ -4,6 +4,6 @@
 #include <string>
 
 // Raises Exception "--setup: PATH not found" when program is not "" and no
-// such file exists, so that the option, not the description or the medium,
-// is blamed for it.
+// such file exists, or "--setup: PATH " and what SetupProgramProblem finds,
+// so that the option, not the description or the medium, is blamed.
 void CheckSetupOption(const std::string& program);
