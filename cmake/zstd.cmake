@@ -9,7 +9,11 @@
 
 if(NOT WIN32)
   find_path(SETUP_ZSTD_INCLUDE zstd.h)
-  find_library(SETUP_ZSTD_LIBRARY zstd)
+  if(SETUP_STATIC_TOOLS)
+    find_library(SETUP_ZSTD_LIBRARY NAMES libzstd.a)
+  else()
+    find_library(SETUP_ZSTD_LIBRARY zstd)
+  endif()
   if(NOT SETUP_ZSTD_INCLUDE OR NOT SETUP_ZSTD_LIBRARY)
     message(FATAL_ERROR "libzstd not found: run scripts/install-deps.sh (Debian's libzstd-dev)")
   endif()

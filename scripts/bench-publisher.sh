@@ -9,8 +9,8 @@
 #
 #   scripts/bench-publisher.sh [FILES [SIZE_MIB]]     default: 20000 files, 256 MiB
 #
-# Environment: MKPKG (default build/native/bin/mkpkg), SETUP_EXE (any file
-# starting with MZ will do; default: one made here), TMPDIR.
+# Environment: MKPKG (default build/native/bin/mkpkg), SETUP_EXE (a windowed
+# Windows program, as mkpkg asks; default: build/release/setup-x64.exe), TMPDIR.
 set -euo pipefail
 files=${1:-20000}
 size_mib=${2:-256}
@@ -43,7 +43,6 @@ for kind in ascii latin; do
   echo "$kind names, $files files: pack ${pack}s, extract ${extract}s"
 done
 
-printf 'MZ' > "$work/setup.exe"
 mkdir -p "$work/big"
 head -c $((size_mib << 20)) /dev/urandom > "$work/big/data.bin"
 cat > "$work/big.medium" <<DESC
@@ -61,7 +60,7 @@ files = big
 dest = C:\\Big
 group = Big
 DESC
-"$mkpkg" medium --setup "${SETUP_EXE:-$work/setup.exe}" "$work/big.medium" "$work/medium" >/dev/null
+"$mkpkg" medium --setup "${SETUP_EXE:-$root/build/release/setup-x64.exe}" "$work/big.medium" "$work/medium" >/dev/null
 with=$(median_time "$mkpkg" check "$work/medium")
 sed -i '/^arcsize=\|^arccrc=/d' "$work/medium/big.ini"
 without=$(median_time "$mkpkg" check "$work/medium")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets
 # (clang and its sanitizer runtime) need, when missing; the signing tests
-# sign with osslsigncode and a certificate made by openssl.
+# sign with osslsigncode and a certificate made by openssl; scripts/release.sh
+# packs the Windows tools with zip (its test unpacks them with unzip).
 # Quick when everything is there: it only asks dpkg. Recommended packages
 # come along on purpose: Wine needs its fonts, ImageMagick its text fonts.
 # fonts-wine is named too: without its Marlett (which tests/e2e/lib.sh links
@@ -15,6 +16,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-dev
   osslsigncode openssl
+  zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #include "platform/file_stream.h"
 #include "sys/path_utils.h"
 #include "sys/pe_image.h"
+#include "fake_program.h"
 #include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
@@ -36,17 +37,6 @@ std::string Le(uint64_t v, int bytes) {
   return s;
 }
 
-// The headers of a 64-bit PE file, up to its data directories (all empty),
-// with a little code after them: enough for the security directory to be
-// found and set.
-std::string FakeProgram() {
-  std::string dos = "MZ" + std::string(0x3A, '\0') + Le(0x40, 4);
-  std::string coff = "PE" + std::string(2, '\0') + Le(0x8664, 2) + Le(0, 2) +
-                     std::string(12, '\0') + Le(112 + 16 * 8, 2) + Le(0x22, 2);
-  std::string optional =
-      Le(0x20b, 2) + std::string(106, '\0') + Le(16, 4) + std::string(16 * 8, '\0');
-  return dos + coff + optional + std::string(37, '\x90');
-}
 constexpr size_t kSecurityEntry = 0x40 + 24 + 112 + 4 * 8;
 
 const char kSetupIni[] =
@@ -299,7 +289,7 @@ TEST(Bundle, RefusesWhatWouldNotMakeAWorkingBundle) {
       MkpkgStatus({"bundle", "--setup", f.dir.Write("t.exe", "text"), f.medium, f.dir.path() + "x.exe"},
             &err),
       kExitFailure);
-  EXPECT_EQ(err, "mkpkg: " + f.dir.path() + "t.exe is not a Windows program\n");
+  EXPECT_EQ(err, "mkpkg: --setup: " + f.dir.path() + "t.exe is not a Windows program\n");
   // A medium with a mistake: the check's lines, and no output file.
   f.dir.Write(Native("m\\tools.ini"), "[data]\narc=tools.pkg\n");
   EXPECT_EQ(MkpkgStatus({"bundle", f.medium, f.dir.path() + "x.exe"}, &err), kExitFailure);

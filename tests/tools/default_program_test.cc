@@ -23,32 +23,43 @@ TEST(DefaultProgram, PlacesFollowMkpkgsOwnLocation) {
   struct Case {
     const char* mkpkg;
     const char* beside;
+    const char* in_share;
     const char* in_tree;
   } cases[] = {
       {"/src/app/build/native/bin/mkpkg", "/src/app/build/native/bin/setup-x64.exe",
+       "/src/app/build/native/share/setup-tools/setup-x64.exe",
        "/src/app/build/release/setup-x64.exe"},
       {"C:\\tools\\build\\win64\\bin\\mkpkg.exe", "C:\\tools\\build\\win64\\bin\\setup-x64.exe",
+       "C:\\tools\\build\\win64\\share\\setup-tools\\setup-x64.exe",
        "C:\\tools\\build\\release\\setup-x64.exe"},
+      // The .deb's place.
+      {"/usr/bin/mkpkg", "/usr/bin/setup-x64.exe", "/usr/share/setup-tools/setup-x64.exe",
+       "/release/setup-x64.exe"},
       // Too shallow for a build tree: the search stays at the root.
-      {"/bin/mkpkg", "/bin/setup-x64.exe", "/release/setup-x64.exe"},
+      {"/bin/mkpkg", "/bin/setup-x64.exe", "/share/setup-tools/setup-x64.exe",
+       "/release/setup-x64.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mkpkg);
     EXPECT_EQ(DefaultProgramBeside(c.mkpkg), c.beside);
+    EXPECT_EQ(DefaultProgramInShare(c.mkpkg), c.in_share);
     EXPECT_EQ(DefaultProgramInBuildTree(c.mkpkg), c.in_tree);
   }
 }
 
-TEST(DefaultProgram, FoundBesideMkpkgFirstThenInTheBuildTree) {
+TEST(DefaultProgram, FoundBesideMkpkgFirstThenInShareThenInTheBuildTree) {
   TestDir dir;
   const std::string mkpkg = dir.Write(Native("build\\native\\bin\\mkpkg"), "");
   const std::string in_tree = dir.Write(Native("build\\release\\setup-x64.exe"), "MZ small");
   EXPECT_EQ(FindDefaultProgram(mkpkg), in_tree);
+  const std::string in_share =
+      dir.Write(Native("build\\native\\share\\setup-tools\\setup-x64.exe"), "MZ share");
+  EXPECT_EQ(FindDefaultProgram(mkpkg), in_share);
   const std::string beside = dir.Write(Native("build\\native\\bin\\setup-x64.exe"), "MZ beside");
   EXPECT_EQ(FindDefaultProgram(mkpkg), beside);
 }
 
-TEST(DefaultProgram, MissingProgramNamesBothPlacesAndTheWayOut) {
+TEST(DefaultProgram, MissingProgramNamesEveryPlaceAndTheWayOut) {
   TestDir dir;
   const std::string mkpkg = dir.Write(Native("build\\native\\bin\\mkpkg"), "");
   try {
@@ -57,6 +68,7 @@ TEST(DefaultProgram, MissingProgramNamesBothPlacesAndTheWayOut) {
   } catch (const Exception& e) {
     const std::string text = e.what();
     EXPECT_NE(text.find(DefaultProgramBeside(mkpkg)), std::string::npos) << text;
+    EXPECT_NE(text.find(DefaultProgramInShare(mkpkg)), std::string::npos) << text;
     EXPECT_NE(text.find(DefaultProgramInBuildTree(mkpkg)), std::string::npos) << text;
     EXPECT_NE(text.find("scripts/build-release.sh"), std::string::npos) << text;
     EXPECT_NE(text.find("--setup PATH"), std::string::npos) << text;
@@ -84,6 +96,35 @@ TEST(DefaultProgram, MediumWithoutProgramTakesIt) {
   } catch (const Exception& e) {
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find(std::string("[setup] program: ") + e.what()), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A --setup program that does not exist is the option's fault, said before
+// the description or the medium is looked at (both are broken here: their
+// problems would bury it), and nothing is written.
+TEST(SetupOption, MissingProgramIsTheOptionsFault) {
+  TestDir dir;
+  const std::string missing = dir.path() + "no-setup.exe";
+  const std::string description = dir.Write("broken.medium", "[setup]\nnext = Next\n");
+  Env::Default().CreateDirectories(dir.path() + "empty");
+  const struct {
+    const char* verb;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"medium", description, dir.path() + "out"},
+      {"bundle", dir.path() + "empty", dir.path() + "out.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    MkpkgResult r = Mkpkg({c.verb, "--setup", missing, c.input, c.output});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err, "mkpkg: --setup: " + missing + " not found\n");
+    EXPECT_FALSE(Env::Default().FileExists(c.output) || Env::Default().DirectoryExists(c.output));
   }
 }
 

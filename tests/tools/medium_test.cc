@@ -17,6 +17,7 @@
 #include "platform/env.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
+#include "fake_program.h"
 #include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
@@ -50,7 +51,7 @@ const char kToolsIni[] =
 void MakeMedium(const TestDir& dir) {
   dir.Write(Native("src\\readme.txt"), "read me");
   dir.Write(Native("src\\docs\\guide.txt"), "guide");
-  dir.Write(Native("m\\setup.exe"), "MZ program");
+  dir.Write(Native("m\\setup.exe"), FakeProgram());
   dir.Write(Native("m\\setup.ini"), kSetupIni);
   dir.Write(Native("m\\tools.ini"), kToolsIni);
   dir.Write(Native("m\\logo.bmp"), SmallBitmap());
@@ -176,7 +177,7 @@ void MakeDescriptionInputs(const TestDir& dir) {
   dir.Write(Native("d\\src\\readme.txt"), "read me");
   dir.Write(Native("d\\src\\docs\\guide.txt"), "guide");
   dir.Write(Native("d\\viewer\\view.txt"), "view");
-  dir.Write(Native("d\\setup.exe"), "MZ program");
+  dir.Write(Native("d\\setup.exe"), FakeProgram());
   dir.Write(Native("d\\logo.bmp"), SmallBitmap());
 }
 
@@ -188,7 +189,7 @@ TEST(MkpkgMedium, BuildsAMediumThatChecksAndInstallsItsFiles) {
   MkpkgResult r = Mkpkg({"medium", description, out});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
-  EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ program");
+  EXPECT_EQ(dir.Read(Native("out\\setup.exe")), FakeProgram());
   EXPECT_EQ(dir.Read(Native("out\\logo.bmp")), SmallBitmap());
   EXPECT_EQ(
       dir.Read(Native("out\\setup.ini")),
@@ -226,6 +227,10 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
       {"a text missing", "finish = Finish\n", "", "[setup] finish is missing"},
       {"an unknown key", "group = Tools\n", "group = Tools\ngruop = x\n",
        "line 18: unknown key \"gruop\" in [app tools]"},
+      // Its keys neither land in the section before it nor each add a problem.
+      {"a misspelled section", "group = My, Viewer\n",
+       "group = My, Viewer\n[aap extra]\nfiles = src\ndest = C:\\Extra\n",
+       "line 26: unknown section [aap extra]; expected [setup] or [app NAME]"},
       {"a key twice", "dest =  C:\\Viewer\n", "dest =  C:\\Viewer\ndest = D:\\\n",
        "line 25: \"dest\" given twice (first on line 24)"},
       {"a shortcut target not among the files", "docs/guide.txt", "docs/missing.txt",
@@ -282,15 +287,15 @@ TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {
   TestDir dir;
   MakeDescriptionInputs(dir);
   std::string description = dir.Write(Native("d\\media.txt"), kDescription);
-  std::string other = dir.Write("built-setup.exe", "MZ built");
+  std::string other = dir.Write("built-setup.exe", FakeProgram() + "built");
   ASSERT_EQ(Mkpkg({"medium", "--setup", other, description, dir.path() + "out"}).status, kExitOk);
-  EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ built");
+  EXPECT_EQ(dir.Read(Native("out\\setup.exe")), FakeProgram() + "built");
 
   MkpkgResult again = Mkpkg({"medium", description, dir.path() + "out"});
   EXPECT_EQ(again.status, kExitFailure);
   EXPECT_EQ(again.err, "mkpkg: The folder " + dir.path() +
                            "out is not empty; the medium needs a new folder\n");
-  EXPECT_EQ(dir.Read(Native("out\\setup.exe")), "MZ built");
+  EXPECT_EQ(dir.Read(Native("out\\setup.exe")), FakeProgram() + "built");
 }
 
 // What a description may say that is not a mistake: each builds without a
@@ -380,7 +385,7 @@ TEST(MkpkgMedium, ReadmeExampleBuilds) {
     dir.Write(Native("samples\\" + name), FileBytes(source + "/samples/" + Native(name)));
   }
   std::string description = dir.Write(Native("samples\\readme.medium"), example);
-  std::string program = dir.Write("setup.exe", "MZ program");
+  std::string program = dir.Write("setup.exe", FakeProgram());
   MkpkgResult r = Mkpkg({"medium", "--setup", program, description, dir.path() + "out"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(r.err, "");

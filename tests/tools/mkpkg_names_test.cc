@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_program.h"
 #include "install/bytes.h"
 #include "memory_stream.h"
 #include "mkpkg_run.h"
@@ -115,7 +116,7 @@ TEST(MkpkgNames, LinksAreRefusedUnlessFollowed) {
 // switch.
 TEST(MkpkgNames, MediumRefusesLinksUnlessFollowed) {
   TestDir dir;
-  dir.Write("d/setup.exe", "MZ program");
+  dir.Write("d/setup.exe", FakeProgram());
   dir.Write("d/src/a.txt", "a");
   const std::string secret = dir.Write("outside/secret.txt", "secret");
   ASSERT_EQ(::symlink(secret.c_str(), (dir.path() + "d/src/b.txt").c_str()), 0);

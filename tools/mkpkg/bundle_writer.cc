@@ -16,6 +16,8 @@
 #include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/output_guard.h"
 #include "tools/mkpkg/package_writer.h"
+#include "tools/mkpkg/program_check.h"
+#include "tools/mkpkg/setup_option.h"
 
 namespace {
 
@@ -25,11 +27,9 @@ void CheckProgram(const std::string& program) {
   int64_t size;
   {
     // Closed before the next look: files are opened without sharing.
+    const std::string problem = SetupProgramProblem(program);
+    if (!problem.empty()) throw Exception(program + " " + problem);
     FileStream file(program, FileMode::kOpenRead);
-    char head[2] = {0, 0};
-    if (file.Read(head, 2) != 2 || head[0] != 'M' || head[1] != 'Z') {
-      throw Exception(program + " is not a Windows program");
-    }
     size = file.Size();
   }
   if (BundleEnd(program) != size) {
@@ -69,6 +69,7 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     throw Exception("Folder not found: " + medium_dir);
   }
   RefuseOutputInside(out_exe, medium_dir, "the medium");
+  CheckSetupOption(setup_exe);
   std::vector<MediumProblem> problems = CheckMedium(medium_dir, code_page);
   problems.erase(std::remove_if(problems.begin(), problems.end(),
                                 [&](const MediumProblem& p) {

@@ -314,6 +314,7 @@ const std::map<std::string, Verb>& Verbs() {
        {"MEDIUM_DIR", 1,
         "Checks a medium folder the way setup will read it, and prints one line per\n"
         "problem, naming the file and the key: setup.exe or setup.ini missing, a\n"
+        "setup.exe that is not a windowed Windows program for x86 or x64, a\n"
         "wizard text missing, application INI files missing, [data] keys missing or\n"
         "unsafe, archives missing, damaged or unreadable, a [links] count that is not\n"
         "a number or does not match the numbered keys, a shortcut target that the\n"
@@ -329,9 +330,10 @@ const std::map<std::string, Verb>& Verbs() {
         "logo. Everything is checked before anything is written; the result is then\n"
         "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
         "instead of the description's [setup] program; without either, the small\n"
-        "release program setup-x64.exe is taken from beside mkpkg or from\n"
-        "build/release/ of mkpkg's build tree. Names and texts are written in code\n"
-        "page N (--codepage, default 1252); what it cannot hold is refused. The\n"
+        "release program setup-x64.exe is taken from beside mkpkg, from\n"
+        "share/setup-tools/ beside mkpkg's bin/ folder (the release packages) or\n"
+        "from build/release/ of mkpkg's build tree. Names and texts are written in\n"
+        "code page N (--codepage, default 1252); what it cannot hold is refused. The\n"
         "description's format is in the README (\"Making a medium\").\n"
         FOLLOW_LINKS_HELP CODING_HELP,
         Medium, {kSetupOption, kCodePageOption, kFollowLinksOption}, true}},

@@ -33,6 +33,13 @@ std::string DefaultProgramBeside(const std::string& mkpkg_path) {
   return Join(Parent(mkpkg_path), kDefaultProgramName, SeparatorOf(mkpkg_path));
 }
 
+std::string DefaultProgramInShare(const std::string& mkpkg_path) {
+  const char separator = SeparatorOf(mkpkg_path);
+  // mkpkg in PREFIX/bin/: the programs in PREFIX/share/setup-tools/.
+  const std::string share = Join(Parent(Parent(mkpkg_path)), "share", separator);
+  return Join(Join(share, kDefaultProgramFolder, separator), kDefaultProgramName, separator);
+}
+
 std::string DefaultProgramInBuildTree(const std::string& mkpkg_path) {
   const char separator = SeparatorOf(mkpkg_path);
   // mkpkg in build/<target>/bin/: up to build/, then into release/.
@@ -41,12 +48,12 @@ std::string DefaultProgramInBuildTree(const std::string& mkpkg_path) {
 }
 
 std::string FindDefaultProgram(const std::string& mkpkg_path) {
-  const std::string beside = DefaultProgramBeside(mkpkg_path);
-  const std::string in_tree = DefaultProgramInBuildTree(mkpkg_path);
-  for (const std::string& path : {beside, in_tree}) {
+  const std::string places[] = {DefaultProgramBeside(mkpkg_path), DefaultProgramInShare(mkpkg_path),
+                                DefaultProgramInBuildTree(mkpkg_path)};
+  for (const std::string& path : places) {
     if (Env::Default().FileExists(path)) return path;
   }
   throw Exception("none given and " + std::string(kDefaultProgramName) + " not found (looked for " +
-                  beside + " and " + in_tree +
-                  "); build it with scripts/build-release.sh or give --setup PATH");
+                  places[0] + ", " + places[1] + " and " + places[2] +
+                  "); give --setup PATH, or build it with scripts/build-release.sh");
 }

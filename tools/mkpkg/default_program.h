@@ -7,15 +7,19 @@
 
 // The file name of that program.
 inline constexpr const char* kDefaultProgramName = "setup-x64.exe";
+// The folder under PREFIX/share/ that the release packages put it in.
+inline constexpr const char* kDefaultProgramFolder = "setup-tools";
 
 // The places looked at, in order, for mkpkg at mkpkg_path: beside mkpkg
-// (the tools handed out together), then build/release/ of the build tree
-// mkpkg was built in (mkpkg in build/<target>/bin/). Paths keep the
-// separator mkpkg_path uses.
+// (the Windows package), PREFIX/share/setup-tools/ for mkpkg in
+// PREFIX/bin/ (the Linux package and the .deb), then build/release/ of the
+// build tree mkpkg was built in (mkpkg in build/<target>/bin/). Paths keep
+// the separator mkpkg_path uses.
 std::string DefaultProgramBeside(const std::string& mkpkg_path);
+std::string DefaultProgramInShare(const std::string& mkpkg_path);
 std::string DefaultProgramInBuildTree(const std::string& mkpkg_path);
 
 // The first of those places that holds the program. Raises Exception
-// naming both places, how to build the program and --setup when neither
+// naming every place, --setup and how to build the program when none
 // does.
 std::string FindDefaultProgram(const std::string& mkpkg_path);

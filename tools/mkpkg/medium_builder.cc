@@ -20,6 +20,8 @@
 #include "tools/mkpkg/medium_description.h"
 #include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/package_writer.h"
+#include "tools/mkpkg/program_check.h"
+#include "tools/mkpkg/setup_option.h"
 
 namespace {
 
@@ -148,6 +150,15 @@ class DescriptionChecker {
       }
     } else if (!env.FileExists(r_.d.program)) {
       Add("[setup] program: " + r_.d.program + " not found");
+      r_.d.program.clear();
+    }
+    if (!r_.d.program.empty()) {
+      try {
+        const std::string problem = SetupProgramProblem(r_.d.program);
+        if (!problem.empty()) Add("[setup] program: " + r_.d.program + " " + problem);
+      } catch (const std::exception& e) {
+        Add(std::string("[setup] program: ") + e.what());
+      }
     }
     if (r_.d.logo.empty()) return;
     std::string reason;
@@ -307,6 +318,8 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
 
 void BuildMedium(const std::string& description_path, const std::string& out_dir,
                  const MediumOptions& options, std::vector<std::string>* warnings) {
+  // The option's fault is said before the description is read.
+  CheckSetupOption(options.setup_exe);
   Checked c = DescriptionChecker(description_path, options).Take();
   for (const std::string& w : c.warnings) warnings->push_back(description_path + ": " + w);
   if (!c.problems.empty()) {

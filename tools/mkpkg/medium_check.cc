@@ -19,6 +19,7 @@
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
 #include "tools/mkpkg/name_coding.h"
+#include "tools/mkpkg/program_check.h"
 
 namespace {
 
@@ -43,8 +44,22 @@ class Checker {
  public:
   Checker(std::string dir, int code_page) : dir_(std::move(dir)), code_page_(code_page) {}
 
+  void CheckProgram() {
+    std::string problem;
+    try {
+      problem = SetupProgramProblem(Path("setup.exe"));
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+    if (!problem.empty()) Add("setup.exe", "", problem);
+  }
+
   std::vector<MediumProblem> Run() {
-    if (!Env::Default().FileExists(Path("setup.exe"))) Add("setup.exe", "", "missing");
+    if (!Env::Default().FileExists(Path("setup.exe"))) {
+      Add("setup.exe", "", "missing");
+    } else {
+      CheckProgram();
+    }
     CheckSetupIni();
     CheckLogo();
     return std::move(problems_);

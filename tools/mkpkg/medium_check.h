@@ -19,7 +19,8 @@ struct MediumProblem {
 };
 
 // Finds every problem of the medium in dir (none: the medium is sound):
-//  - setup.exe and setup.ini missing; a wizard text of [locale] missing;
+//  - setup.exe and setup.ini missing; a setup.exe that is no windowed
+//    x86 or x64 Windows program; a wizard text of [locale] missing;
 //    [general] apps missing, empty, with an unsafe or empty name, or more
 //    than the wizard offers;
 //  - for each application's INI file: the file missing; [data] arc, dest or

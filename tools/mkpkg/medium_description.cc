@@ -95,6 +95,7 @@ class Parser {
   void Section(const std::string& s) {
     if (s.back() != ']') return LineProblem("a section line must end in ']'");
     std::string inner = Trim(s.substr(1, s.size() - 2));
+    skipping_ = false;
     if (inner == "setup") {
       in_setup_ = true;
       app_ = nullptr;
@@ -109,12 +110,18 @@ class Parser {
       return;
     }
     LineProblem("unknown section [" + inner + "]; expected [setup] or [app NAME]");
+    // Its keys belong to no section we know: one message is enough, and
+    // they must not land in the section before it.
+    in_setup_ = false;
+    app_ = nullptr;
+    skipping_ = true;
   }
 
   void Entry(const std::string& s) {
     size_t eq = s.find('=');
     if (eq == std::string::npos) return LineProblem("expected KEY = VALUE");
     std::string key = Trim(s.substr(0, eq));
+    if (skipping_) return;
     std::string value = Value(key, Trim(s.substr(eq + 1)));
     if (in_setup_) return SetupEntry(key, value);
     if (app_) return AppEntry(key, value);
@@ -168,6 +175,7 @@ class Parser {
   int line_ = 0;
   bool in_setup_ = false;
   AppDescription* app_ = nullptr;
+  bool skipping_ = false;  // in an unknown section
   std::map<std::string, int> seen_setup_, seen_app_;
 };
 

@@ -1,0 +1,11 @@
+// Whether a file can be the setup program of a medium: a windowed Windows
+// program for an x86 or x64 processor. A text file, a Linux program, a DLL
+// or a console program would make a medium whose installer never starts.
+#pragma once
+
+#include <string>
+
+// "" when the file at path is such a program, else why not, to follow its
+// name: "is not a Windows program", "is a DLL, not a program" and the like.
+// A file that cannot be read raises Exception.
+std::string SetupProgramProblem(const std::string& path);
