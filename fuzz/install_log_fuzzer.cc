@@ -154,12 +154,17 @@ void CheckRewritten(const Log& log, const std::string& front) {
 void CheckEarlier(const Log& log, const std::string& group) {
   const EarlierInstallation earlier = ReadEarlierInstallation(ScratchFolder(), group);
   const bool counts = log.whole && EqualsIgnoringAsciiCase(log.group, group);
-  CHECK(earlier.notice.empty() == counts);
   if (!counts) {
-    CHECK(earlier.entries.empty());
+    CHECK(!earlier.notice.empty() && earlier.entries.empty());
     return;
   }
   const InstallPlaces places(ScratchFolder(), group);
+  // A log that counts has a notice only for entries Windows cannot hold.
+  bool unholdable = false;
+  for (const std::string& e : log.entries) {
+    if (!places.Holds(e) && !UnholdablePathReason(e).empty()) unholdable = true;
+  }
+  CHECK(earlier.notice.empty() != unholdable);
   for (const std::string& e : earlier.entries) {
     CHECK(StrictlyBelow(e, ScratchFolder()) || StrictlyBelow(e, places.group_folder()));
   }
