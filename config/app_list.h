@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/comma_text.h"
+#include "config/install_scope.h"
 
 // Where an application comes from and goes to.
 struct DataPost {
@@ -60,6 +61,8 @@ struct AppItem {
   int32_t LinkCount = 0;   // as read, also when 0 or negative
   StringList LinkTargets;  // relative to the destination folder
   StringList LinkNames;    // relative to the program group, without ".lnk"
+  // The medium's, from setup.ini; not part of the application's INI.
+  InstallScope Scope = InstallScope::kMachine;
 };
 
 // The catalogue: Items[i] describes name i; slots from Count on mean nothing.
