@@ -19,6 +19,7 @@
 #include "stream/archive_coding.h"
 #include "stream/stated_size.h"
 #include "stream/zstd_decode_filter.h"
+#include "sys/link_check.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
@@ -160,6 +161,7 @@ void Installer::Install() {
       NamingTheArchive(archive_path, [&] { ReadFileList(table, *archive); });
     }
     RefuseTooLongPaths(dest, table);
+    RefuseLinksOnTheWay(dest, table);
     EarlierInstallation earlier;
     {
       PhaseScope phase(times_, Phase::kJournal);
@@ -246,6 +248,14 @@ void Installer::RefuseTooLongPaths(const std::string& dest, const StringList& na
                       std::to_string(kMaxInstallPath) + ": choose a shorter destination folder");
     }
   }
+}
+
+void Installer::RefuseLinksOnTheWay(const std::string& dest, const StringList& names) const {
+  const std::string link = FirstLinkOnTheWay(Env::Default().FullPath(dest), names);
+  if (link.empty()) return;
+  throw Exception("Cannot install below " + link +
+                  ": it is a link or junction, and the files written through it would land "
+                  "outside the destination folder");
 }
 
 void Installer::RefuseWhatDoesNotFit(const std::string& dest, const StringList& names,

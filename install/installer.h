@@ -136,6 +136,10 @@ class Installer : public Thread {
   void Install();
   // A path of the archive's files that the system's calls cannot take.
   void RefuseTooLongPaths(const std::string& dest, const StringList& names) const;
+  // A folder on the way to one of the archive's files that is a link or
+  // junction (one planted in an earlier installation's folder): files
+  // written, and files there moved aside, through it would land anywhere.
+  void RefuseLinksOnTheWay(const std::string& dest, const StringList& names) const;
   // Files that the disk of dest cannot hold (archives that state their
   // decoded size: decoded_size, or -1).
   void RefuseWhatDoesNotFit(const std::string& dest, const StringList& names,

@@ -1,5 +1,7 @@
 #include "sys/link_check.h"
 
+#include <set>
+
 #include "platform/env.h"
 #include "platform/names.h"
 #include "sys/path_utils.h"
@@ -16,6 +18,17 @@ std::string FirstLinkBelow(const std::string& root, const std::string& path) {
     place = JoinPath(place, relative.substr(at, end - at));
     if (env.IsLink(place)) return place;
     at = end + 1;
+  }
+  return "";
+}
+
+std::string FirstLinkOnTheWay(const std::string& root, const StringList& names) {
+  std::set<std::string> looked_at;
+  for (const std::string& name : names) {
+    std::string folder = WithoutTrailingSeparators(ExtractFilePath(JoinPath(root, name)));
+    if (!looked_at.insert(folder).second) continue;
+    const std::string link = FirstLinkBelow(root, folder);
+    if (!link.empty()) return link;
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include "install/install_log.h"
 #include "install/installer.h"
 #include "install/package_archive.h"
+#include "file_access.h"
 #include "installer_fixture.h"
 #include "test_util.h"
 #include "zstd_frames.h"
@@ -138,6 +139,32 @@ TEST_F(InstallerLimitsTest, DamagedZstandardDataNamesTheArchive) {
   EXPECT_TRUE(run.failed);
   EXPECT_EQ(StartOf(run.message, start.size()), start) << run.message;
   EXPECT_FALSE(UninstallKeyPresent(kGroup));
+}
+
+// A folder of the earlier installation that someone replaced by a link to
+// elsewhere: writing the archive's files (and moving the files there aside)
+// through it would reach outside the destination, so nothing is written.
+TEST_F(InstallerLimitsTest, LinkOnTheWayToAnArchivesFileIsRefusedBeforeAnythingIsWritten) {
+  WriteArchive({{"a.txt", "version 1"}, {"sub\\deep\\b.dll", "version 1"}});
+  ASSERT_FALSE(Run().failed);
+  Env& env = Env::Default();
+  const std::string victim = root_->Write("elsewhere/deep/b.dll", "not the installation's");
+  ASSERT_TRUE(RemoveTree(JoinPath(dest_, "sub")));
+  if (!MakeFolderLink(InDir(*root_, "elsewhere"), JoinPath(dest_, "sub"))) {
+    GTEST_SKIP() << "the system makes no links";
+  }
+  WriteArchive({{"a.txt", "version 2"}, {"sub\\deep\\b.dll", "version 2"}});
+  const std::set<std::string> before = Snapshot();
+
+  RunResult run = Run();
+
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.message, "Cannot install below " + JoinPath(env.FullPath(dest_), "sub") +
+                             ": it is a link or junction, and the files written through it "
+                             "would land outside the destination folder");
+  EXPECT_EQ(FileBytes(victim), "not the installation's");
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "version 1");
+  EXPECT_EQ(Snapshot(), before);
 }
 
 // An earlier log that lists names Windows cannot hold (a device, which no
