@@ -10,15 +10,31 @@ ArchiveCoding CodingOfHead(const std::string& head) {
              : ArchiveCoding::kRunLength;
 }
 
-std::unique_ptr<MyStreamFilter> OpenArchiveDecoder(std::unique_ptr<Stream> source) {
+namespace {
+
+// The first bytes of source, as many as the magic number has or fewer at
+// its end.
+std::string ReadMagic(Stream& source) {
   std::string head(kZstdMagicSize, '\0');
   size_t got = 0;
   while (got < head.size()) {
-    int32_t n = source->Read(&head[got], static_cast<int32_t>(head.size() - got));
+    int32_t n = source.Read(&head[got], static_cast<int32_t>(head.size() - got));
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
   head.resize(got);
+  return head;
+}
+
+}  // namespace
+
+ArchiveCoding CodingOfFile(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  return CodingOfHead(ReadMagic(file));
+}
+
+std::unique_ptr<MyStreamFilter> OpenArchiveDecoder(std::unique_ptr<Stream> source) {
+  std::string head = ReadMagic(*source);
   const ArchiveCoding coding = CodingOfHead(head);
   auto replayed = std::make_unique<PrefixedStream>(std::move(head), std::move(source));
   if (coding == ArchiveCoding::kZstd) return std::make_unique<ZstdDecodeFilter>(std::move(replayed));

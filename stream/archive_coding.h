@@ -39,6 +39,10 @@ inline constexpr size_t kZstdMagicSize = 4;
 // are run-length: no Zstandard frame is that short).
 ArchiveCoding CodingOfHead(const std::string& head);
 
+// The coding of the archive file at path, from its first bytes ("Cannot
+// open file %s" when it cannot be opened). The file is closed again.
+ArchiveCoding CodingOfFile(const std::string& path);
+
 // Reads the first bytes of source and returns the decoding stream of its
 // coding, which owns source. Nothing is read beyond the magic number.
 std::unique_ptr<MyStreamFilter> OpenArchiveDecoder(std::unique_ptr<Stream> source);

@@ -109,6 +109,53 @@ TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
   }
 }
 
+// A Zstandard archive is checked while it is extracted, so its files wait
+// in a staging folder until its end has proved intact: a damaged one
+// leaves the destination as it was, whether it existed or not, and an
+// intact one replaces the files there and keeps the others.
+TEST(Mkpkg, ExtractOfZstandardTouchesTheDestinationOnlyOnceTheArchiveIsIntact) {
+  TestDir dir;
+  dir.Write(Native("src\\a.txt"), std::string(3000, 'a'));
+  dir.Write(Native("src\\sub\\b.txt"), "new b");
+  const std::string archive = dir.path() + "p.pkg";
+  ASSERT_EQ(Mkpkg({"pack", "--coding", "zstd", dir.path() + "src", archive}).status, kExitOk);
+  const std::string good = dir.Read("p.pkg");
+  std::string damaged = good;
+  damaged.back() = static_cast<char>(damaged.back() ^ 0x01);  // the frame's checksum
+  struct Case {
+    const char* what;
+    bool dest_exists;
+    const std::string* archive_bytes;
+  };
+  for (const Case& row : {Case{"new folder, intact", false, &good},
+                          Case{"new folder, damaged", false, &damaged},
+                          Case{"existing folder, intact", true, &good},
+                          Case{"existing folder, damaged", true, &damaged}}) {
+    SCOPED_TRACE(row.what);
+    RemoveTree(dir.path() + "out");
+    if (row.dest_exists) {
+      dir.Write(Native("out\\sub\\b.txt"), "old b");
+      dir.Write(Native("out\\mine.txt"), "the user's");
+    }
+    dir.Write("p.pkg", *row.archive_bytes);
+    MkpkgResult r = Mkpkg({"extract", archive, dir.path() + "out"});
+    const bool intact = row.archive_bytes == &good;
+    EXPECT_EQ(r.status, intact ? kExitOk : kExitFailure) << r.err;
+    if (intact) {
+      EXPECT_EQ(dir.Read(Native("out\\a.txt")), std::string(3000, 'a'));
+      EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "new b");
+    } else {
+      EXPECT_NE(r.err.find("damaged Zstandard data: "), std::string::npos) << r.err;
+      EXPECT_FALSE(dir.Exists(Native("out\\a.txt")));
+      if (row.dest_exists) EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "old b");
+    }
+    EXPECT_EQ(dir.Exists("out"), intact || row.dest_exists);
+    if (row.dest_exists) EXPECT_EQ(dir.Read(Native("out\\mine.txt")), "the user's");
+    EXPECT_FALSE(dir.Exists(Native("out\\.mkpkg-extracting-1")));
+    EXPECT_FALSE(dir.Exists("out.mkpkg-extracting-1"));
+  }
+}
+
 TEST(Mkpkg, ListShowsSortedNamesWithBackslashes) {
   TestDir dir;
   dir.Write(Native("src\\b.txt"), "b");

@@ -41,13 +41,7 @@ void CheckProgram(const std::string& program) {
   }
 }
 
-bool IsZstdCoded(const std::string& path) {
-  FileStream file(path, FileMode::kOpenRead);
-  std::string head(kZstdMagicSize, '\0');
-  return file.Read(&head[0], static_cast<int32_t>(head.size())) ==
-             static_cast<int32_t>(kZstdMagicSize) &&
-         CodingOfHead(head) == ArchiveCoding::kZstd;
-}
+bool IsZstdCoded(const std::string& path) { return CodingOfFile(path) == ArchiveCoding::kZstd; }
 
 // Moves the files that are already Zstandard-coded (the medium's archives
 // of that coding) behind the others, keeping the order within each part,

@@ -25,6 +25,7 @@
 #include "tools/mkpkg/package_writer.h"
 #include "tools/mkpkg/progress_bar.h"
 #include "tools/mkpkg/rle_encoder.h"
+#include "tools/mkpkg/staging_folder.h"
 
 namespace {
 
@@ -111,28 +112,49 @@ void List(Context& c) {
   for (const std::string& name : names) c.out << HostName(name, cp) << "\n";
 }
 
+// Reads the rest of a Zstandard archive after its last body, so that the
+// frame's checksum and end are checked.
+void ReadToTheEnd(Stream& archive, const std::string& path) {
+  std::vector<char> rest(kChunk);
+  try {
+    while (archive.Read(rest.data(), kChunk) > 0) {
+    }
+  } catch (const Exception& e) {
+    throw Exception("the archive " + path + " is damaged: " + e.what());
+  }
+}
+
 void Extract(Context& c) {
   const int cp = c.CodePage();
-  // As the installer does: a damaged archive writes nothing.
-  VerifyArchiveChecksum(c.operands[0]);
-  auto archive = OpenArchiveFile(c.operands[0]);
+  const std::string& archive_path = c.operands[0];
+  // As the installer does: a damaged archive writes nothing. A Zstandard
+  // archive is checked as it is decoded, once, into a staging folder; a
+  // run-length one is checked first, by its checksum over the coded bytes.
+  const bool checked_while_read = CodingOfFile(archive_path) == ArchiveCoding::kZstd;
+  if (!checked_while_read) VerifyArchiveChecksum(archive_path);
+  auto archive = OpenArchiveFile(archive_path);
   const std::string& dest = c.operands[1];
   // Every name is checked here, before the first file is written.
-  StringList names = ReadNameTable(*archive, c.operands[0]);
+  StringList names = ReadNameTable(*archive, archive_path);
   for (std::string& name : names) name = HostName(name, cp);
-  if (!ForceDirectories(dest)) throw Exception("Unable to create directory " + dest);
+  std::unique_ptr<StagingFolder> staging;
+  if (checked_while_read) {
+    staging = std::make_unique<StagingFolder>(dest, names);
+  } else if (!ForceDirectories(dest)) {
+    throw Exception("Unable to create directory " + dest);
+  }
+  const std::string& written_below = staging ? staging->path() : dest;
   ProgressBar bar(c.err, c.show_progress, "extracting");
   std::vector<char> piece;
   for (size_t k = 0; k < names.size(); ++k) {
-    const std::string joined = JoinPath(dest, names[k]);
-    const std::string path = HostSpelling(joined);
-    if (SameFile(path, c.operands[0])) {
+    if (SameFile(HostSpelling(JoinPath(dest, names[k])), archive_path)) {
       throw Exception("the archive holds " + names[k] + ", which would overwrite the archive " +
                       "itself; extract it elsewhere");
     }
+    const std::string joined = JoinPath(written_below, names[k]);
     try {
       ForceDirectories(ExtractFilePath(joined));
-      FileStream file(path, FileMode::kCreate);
+      FileStream file(HostSpelling(joined), FileMode::kCreate);
       ReadBody(*archive, file, piece);
       file.Close();
     } catch (const Exception& e) {
@@ -140,6 +162,9 @@ void Extract(Context& c) {
     }
     bar.Update(static_cast<int64_t>(k + 1), static_cast<int64_t>(names.size()));
   }
+  if (!staging) return;
+  ReadToTheEnd(*archive, archive_path);
+  staging->Commit();
 }
 
 void Verify(Context& c) {
