@@ -14,6 +14,7 @@
 
 #include "config/comma_text.h"
 #include "fuzz/fuzz_streams.h"
+#include "fuzz/plain_fields.h"
 #include "fuzz/reference_rle.h"
 #include "install/package_archive.h"
 #include "platform/errors.h"
@@ -35,10 +36,7 @@ class PlainParser {
   explicit PlainParser(const std::string& bytes) : bytes_(bytes) {}
 
   bool Int32(int32_t* value) {
-    if (bytes_.size() - at_ < 4) return false;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes_[at_ + i]);
-    *value = static_cast<int32_t>(v);
+    if (!PlainInt32(bytes_, at_, value)) return false;
     at_ += 4;
     return true;
   }

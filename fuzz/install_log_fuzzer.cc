@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_files.h"
+#include "fuzz/plain_fields.h"
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/install_places.h"
@@ -69,10 +70,7 @@ class PlainWalk {
 
  private:
   bool Int32(int32_t* value) {
-    if (bytes_.size() - at_ < 4) return false;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes_[at_ + i]);
-    *value = static_cast<int32_t>(v);
+    if (!PlainInt32(bytes_, at_, value)) return false;
     *front_ += *value < 0 ? std::string(4, '\0') : bytes_.substr(at_, 4);
     at_ += 4;
     return true;
