@@ -72,12 +72,12 @@ extern const TextKey kTextKeys[8];
 const TextKey* TextKeyOf(int number);
 
 // Parses the text of a description. base_dir (with or without a trailing
-// separator) resolves the relative paths; a text left out gets its English
-// row of kTextKeys. Problems (unknown sections or keys, a key given twice, a
-// line that is no key, no application) are appended to problems as
-// "LINE n: text" or "text"; the parse goes on past them so that all are
-// reported at once. Warnings (a value that holds what
-// looks like a comment) go to warnings the same way; they stop nothing.
+// separator) resolves the relative paths; a text left out gets the English
+// one of its row in kTextKeys. Problems (unknown sections or keys, a key
+// given twice, a line that is no key, no application) are appended to
+// problems as "LINE n: text" or "text"; the parse goes on past them so that
+// all are reported at once. Warnings (a value that holds what looks like a
+// comment) go to warnings the same way; they stop nothing.
 MediumDescription ParseMediumDescription(const std::string& text, const std::string& base_dir,
                                          std::vector<std::string>* problems,
                                          std::vector<std::string>* warnings);
