@@ -13,6 +13,7 @@
 #include "app/self_delete.h"
 #include "app/silent_setup.h"
 #include "app/uninstaller.h"
+#include "app/wizard_layout.h"
 #include "install/earlier_installation.h"
 #include "platform/env.h"
 #include "platform/errors.h"
@@ -33,12 +34,6 @@ constexpr char kPanelClass[] = "TSetupPanel";
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimerInterval = 500;
 
-// The design: client area 365 x 125, the panel 52 high along the bottom,
-// the logo at 8,8 with 8 pixels of margin above and below.
-constexpr int kClientWidth = 365;
-constexpr int kClientHeight = 125;
-constexpr int kPanelHeight = 52;
-constexpr int kLogoMargin = 8;
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 

@@ -73,6 +73,19 @@ docs() {
   cp "$(ls -d /usr/share/doc/gcc-[0-9]*-base | sort -V | tail -1)/copyright" "$1/licenses/gcc-runtime.txt"
   [ ! -f "$root/LICENSE" ] || cp "$root/LICENSE" "$1/"
 }
+# copyright DIR: Debian's copyright file in DIR, made by docs: the
+# project's LICENSE when the tree has one, then each licence text of what
+# is linked in, under its name.
+copyright() {
+  {
+    echo "setup-tools $version: the licences of what its programs are made of."
+    if [ -f "$root/LICENSE" ]; then printf '\n== setup-tools\n\n'; cat "$root/LICENSE"; fi
+    for text in "$1"/licenses/*.txt; do
+      printf '\n== %s\n\n' "$(basename "$text" .txt)"
+      cat "$text"
+    done
+  } >"$1/copyright"
+}
 # pack_tar DIR ARCHIVE: DIR's contents, owned by root, in name order.
 pack_tar() {
   tar -C "$1" --sort=name --owner=0 --group=0 --numeric-owner \
@@ -102,6 +115,7 @@ mkdir -p "$pkg/DEBIAN" "$pkg/usr/bin" "$pkg/usr/share/setup-tools" "$pkg/usr/sha
 install -m 755 "$mkpkg" "$pkg/usr/bin/mkpkg"
 install -m 644 "$build/release/setup-x64.exe" "$build/release/setup-x86.exe" "$pkg/usr/share/setup-tools/"
 docs "$pkg/usr/share/doc/setup-tools"
+copyright "$pkg/usr/share/doc/setup-tools"
 # Only the C library is shared: depend on the newest symbol version used.
 glibc=$(objdump -T "$mkpkg" | grep -oE 'GLIBC_[0-9]+(\.[0-9]+)+' | sed 's/GLIBC_//' | sort -uV | tail -1)
 cat >"$pkg/DEBIAN/control" <<EOF

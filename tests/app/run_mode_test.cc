@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using Params = std::vector<std::string>;
@@ -223,6 +225,26 @@ TEST(UsageText, NamesEverySwitchAndStatus) {
                            "/uninstall LOG", "/norestart", "/?", "/help", "3010", "1602",
                            "1603", "1639"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+// A message box breaks a line too long for it wherever it likes and shows
+// tabs as nothing, so the text brings its own short, whole lines: each
+// switch starts one, and its explanation goes on in indented ones.
+TEST(UsageText, ComesInWholeLinesForAMessageBox) {
+  const std::string text = UsageText();
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 45u) << line;
+  }
+  for (const char* entry : {"/quiet: ", "/passive: ", "/app=NAME: ", "/dir=PATH: ", "/log=FILE: ",
+                            "/uninstall LOG: ", "/norestart: ", "/? or /help: "}) {
+    EXPECT_NE(text.find(std::string("\n") + entry), std::string::npos) << entry;
+  }
+  // It speaks to whoever installs, who never sees the medium's files.
+  for (const char* inside : {"setup.ini", "[general]"}) {
+    EXPECT_EQ(text.find(inside), std::string::npos) << inside;
   }
 }
 

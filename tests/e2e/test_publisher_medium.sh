@@ -5,7 +5,9 @@
 #    `mkpkg extract`;
 #  - the archive with its last bytes zeroed, and cut short: refused by the
 #    record in the application's INI file with 1603 before anything is
-#    written (the checksum packet at the archive's end went with the end).
+#    written (the checksum packet at the archive's end went with the end);
+#  - a description without the wizard's texts: the wizard shows English
+#    ones and installs.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 mkpkg=$(find_mkpkg)
@@ -68,4 +70,34 @@ for damage in zeroed cut; do
   [ "$(snapshot)" = "$before" ] || fail "$damage: written: $(diff <(echo "$before") <(snapshot))"
   "$mkpkg" check "$medium" >/dev/null && fail "$damage: mkpkg check passed it"
 done
+
+# --- No texts in the description: setup.ini gets English ones, and the
+# wizard shows them on its way through an installation.
+cat > "$src/english.txt" <<'DESC'
+[app outils]
+files = tools
+dest = C:\English Tools
+group = English Tools
+DESC
+"$mkpkg" medium --setup "$SETUP_EXE" "$src/english.txt" "$E2E_WORK/english" >/dev/null
+english=$(c_drive 'C:\english-medium')
+mkdir -p "$english"
+cp -r "$E2E_WORK/english/." "$english/"
+start_setup "$english/setup.exe"
+wait_form
+expect_control Label1 '"Choose the application to install:" visible'
+expect_control Button1 '"Next >>"'
+expect_control Button2 '"Cancel"'
+drv select 0
+drv press Button1
+wait_control Button4 '"Folder\.\.\." visible'
+expect_control Label1 '"The shortcuts go to the program group English Tools\." visible'
+drv press Button1
+wait_finished
+expect_control Button1 '"Finish" visible'
+drv press Button1
+expect_status 0
+cmp "$(c_drive 'C:\English Tools')/naïve café.txt" "$src/tools/naïve café.txt" ||
+  fail "the English medium did not install its files"
+
 echo "PASS: ${BASH_SOURCE[0]##*/}"

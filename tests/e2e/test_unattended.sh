@@ -121,7 +121,9 @@ reg_key_exists 'Sample Tools' && fail "the uninstall entry is still there"
 start_setup "$medium/setup.exe" /dir
 message=$(wait_box Setup) || fail "no box for bad usage"
 [ "$(head -1 <<<"$message")" = '/dir needs a value.' ] || fail "bad usage box said: $message"
-grep -q '^Usage:' <<<"$message" || fail "the box does not list the switches: $message"
+for entry in '/quiet: ' '/app=NAME: ' '/uninstall LOG: '; do
+  grep -q "^$entry" <<<"$message" || fail "the box does not list $entry on a line of its own: $message"
+done
 answer_box Setup ok
 expect_status 1639
 # Quiet: no box, only the status and the trace, which /log gets wherever it

@@ -94,7 +94,7 @@ head -c 2 "$win/$name/mkpkg.exe" | grep -q MZ || fail "mkpkg.exe is no Windows p
 # The .deb.
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c $deb"
 for f in ./usr/bin/mkpkg ./usr/share/setup-tools/setup-x64.exe ./usr/share/setup-tools/setup-x86.exe \
-  ./usr/share/doc/setup-tools/samples/sample.medium; do
+  ./usr/share/doc/setup-tools/samples/sample.medium ./usr/share/doc/setup-tools/copyright; do
   grep -qE " $f\$" <<<"$listing" || fail "the .deb lacks $f"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = setup-tools ] || fail "the .deb's package name"
@@ -102,6 +102,13 @@ done
 dpkg-deb -f "$deb" Depends | grep -qE '^libc6 \(>= [0-9.]+\)$' || fail "the .deb declares no libc6"
 debroot=$work/deb
 dpkg-deb -x "$deb" "$debroot" || fail "dpkg-deb -x $deb"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the .deb names no maintainer"
+# Debian's copyright file holds each licence text of what is linked in.
+for text in "$debroot"/usr/share/doc/setup-tools/licenses/*.txt; do
+  grep -qxF "== $(basename "$text" .txt)" "$debroot/usr/share/doc/setup-tools/copyright" &&
+    grep -qxF "$(grep -m 1 . "$text")" "$debroot/usr/share/doc/setup-tools/copyright" ||
+    fail "the .deb's copyright file lacks $(basename "$text")"
+done
 medium_from "$debroot/usr/bin/mkpkg" "$debroot/usr/share/doc/setup-tools/samples" \
   "$work/deb-medium" "$debroot/usr/share/setup-tools/setup-x64.exe"
 

@@ -14,6 +14,7 @@
 #include "stream/stream_rle.h"
 #include "tools/mkpkg/file_tree.h"
 #include "app/setup_texts.h"
+#include "app/wizard_view.h"
 #include "platform/env.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -32,12 +33,16 @@ std::string Le(uint32_t v, int bytes) {
   return s;
 }
 
-// A 2 x 2 bitmap of 24 bits per pixel: rows of 6 bytes padded to 8.
-std::string SmallBitmap() {
-  std::string pixels(16, '\x7f');
-  return "BM" + Le(70, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(2, 4) + Le(2, 4) + Le(1, 2) +
-         Le(24, 2) + Le(0, 4) + Le(16, 4) + Le(0, 16) + pixels;
+// A bitmap of 24 bits per pixel, its rows padded to 4 bytes.
+std::string Bitmap(uint32_t width, uint32_t height) {
+  const uint32_t size = (width * 3 + 3) / 4 * 4 * height;
+  std::string pixels(size, '\x7f');
+  return "BM" + Le(54 + size, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(width, 4) + Le(height, 4) +
+         Le(1, 2) + Le(24, 2) + Le(0, 4) + Le(size, 4) + Le(0, 16) + pixels;
 }
+
+// 2 x 2: rows of 6 bytes padded to 8.
+std::string SmallBitmap() { return Bitmap(2, 2); }
 
 const char kSetupIni[] =
     "[locale]\n1=Next\n2=Cancel\n3=Finish\n4=Choose:\n5=Installing %\n6=Done.\n"
@@ -84,8 +89,15 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
   const std::vector<CheckCase> cases = {
       {"setup.exe missing", remove("m\\setup.exe"), fixed("setup.exe: missing\n")},
       {"setup.ini missing", remove("m\\setup.ini"), fixed("setup.ini: missing\n")},
+      // What the text is for, and the line that mends it.
       {"a wizard text missing", edit("m\\setup.ini", "5=Installing %\n", ""),
-       fixed("setup.ini: [locale] 5: missing (the wizard would show \"error\")\n")},
+       fixed("setup.ini: [locale] 5: missing: the text above the progress bar would read "
+             "\"error\" (in English: 5=Installing %, please wait...)\n")},
+      {"two wizard texts missing", edit("m\\setup.ini", "1=Next\n2=Cancel\n", ""),
+       fixed("setup.ini: [locale] 1: missing: the caption of the Next button would read "
+             "\"error\" (in English: 1=Next)\n"
+             "setup.ini: [locale] 2: missing: the caption of the Cancel button would read "
+             "\"error\" (in English: 2=Cancel)\n")},
       {"apps missing", edit("m\\setup.ini", "apps=tools", "programs=tools"),
        fixed("setup.ini: [general] apps: missing\n")},
       {"apps empty", edit("m\\setup.ini", "apps=tools", "apps="),
@@ -224,7 +236,6 @@ struct DescriptionCase {
 
 TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
   const DescriptionCase cases[] = {
-      {"a text missing", "finish = Finish\n", "", "[setup] finish is missing"},
       {"an unknown key", "group = Tools\n", "group = Tools\ngruop = x\n",
        "line 18: unknown key \"gruop\" in [app tools]"},
       // Its keys neither land in the section before it nor each add a problem.
@@ -281,6 +292,78 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
     EXPECT_EQ(r.err.find("warning:", r.err.find("warning:") + 1), std::string::npos) << r.err;
     EXPECT_FALSE(Env::Default().DirectoryExists(dir.path() + "out"));
   }
+}
+
+// The wizard shows a logo at its own size from 8,8 in a window 365 pixels
+// wide: what is wider is cut off. That is worth a warning from check and
+// from medium, but no refusal; other sizes pass quietly.
+TEST(MkpkgMediumAndCheck, WarnOfALogoTheWizardCrops) {
+  const std::string crop =
+      "358 pixels wide; the wizard shows a logo at its own size and only its left 357 pixels "
+      "fit in its window (the rest is cut off)";
+  const struct {
+    const char* size;
+    uint32_t width, height;
+    std::string warning;  // after "logo.bmp: " and "[setup] logo: "; "" for none
+  } cases[] = {
+      {"as wide as the window shows", 357, 1, ""},
+      {"one pixel wider", 358, 1, crop},
+      {"small", 2, 2, ""},
+      {"tall and narrow: the window grows to it", 1, 400, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string logo = Bitmap(c.width, c.height);
+    TestDir dir;
+    MakeMedium(dir);
+    dir.Write(Native("m\\logo.bmp"), logo);
+    MkpkgResult checked = Mkpkg({"check", dir.path() + "m"});
+    EXPECT_EQ(checked.status, kExitOk) << checked.err;
+    EXPECT_EQ(checked.out, "OK: " + dir.path() + "m\n");
+    EXPECT_EQ(checked.err,
+              c.warning.empty() ? "" : "mkpkg: warning: logo.bmp: " + c.warning + "\n");
+
+    MakeDescriptionInputs(dir);
+    dir.Write(Native("d\\logo.bmp"), logo);
+    std::string description = dir.Write(Native("d\\media.txt"), kDescription);
+    MkpkgResult built = Mkpkg({"medium", description, dir.path() + "out"});
+    EXPECT_EQ(built.status, kExitOk) << built.err;
+    EXPECT_EQ(built.err, c.warning.empty() ? ""
+                                           : "mkpkg: warning: " + description +
+                                                 ": [setup] logo: " + c.warning + "\n");
+    EXPECT_EQ(dir.Read(Native("out\\logo.bmp")), logo);
+  }
+}
+
+// Every wizard text may be left out of a description: setup.ini then holds
+// its English text, and the wizard reads it from there as from any medium.
+TEST(MkpkgMedium, WritesEnglishForTheTextsLeftOut) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  std::string text = kDescription;
+  const std::string texts =
+      "next = Next\ncancel = Cancel\nfinish = Finish\nchoose = Choose:\n"
+      "installing = Installing %\ncomplete = Done.\nshortcuts = Group %\nfolder = Folder...\n";
+  ASSERT_NE(text.find(texts), std::string::npos);
+  // One text given stays as given, also when empty.
+  text.replace(text.find(texts), texts.size(), "finish = Fertig\nfolder =\n");
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  std::string out = dir.path() + "out";
+  MkpkgResult r = Mkpkg({"medium", description, out});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Read(Native("out\\setup.ini")),
+            "[locale]\r\n1=Next\r\n2=Cancel\r\n3=Fertig\r\n"
+            "4=Choose the application to install:\r\n5=Installing %, please wait...\r\n"
+            "6=The installation is complete.\r\n8=The shortcuts go to the program group %.\r\n"
+            "9=\r\n\r\n[general]\r\napps=tools, \"my viewer\"\r\n");
+  const SetupTexts read = ReadSetupIni(out + Native("\\"));
+  const PageView folder = ViewOfPage(spFolder, read.LocaleText, "Tools");
+  EXPECT_EQ(folder.label, "The shortcuts go to the program group Tools.");
+  EXPECT_EQ(folder.button1, "Next >>");
+  EXPECT_EQ(folder.button4, "");
+  EXPECT_EQ(ViewOfPage(spDone, read.LocaleText, "Tools").button1, "Fertig");
+  EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
 }
 
 TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {

@@ -236,7 +236,9 @@ void DecodeFile(Context& c) {
 void Check(Context& c) {
   const std::string& dir = c.operands[0];
   if (!Env::Default().DirectoryExists(dir)) throw Exception("Folder not found: " + dir);
-  std::vector<MediumProblem> problems = CheckMedium(dir, c.CodePage());
+  std::vector<MediumProblem> warnings;
+  std::vector<MediumProblem> problems = CheckMedium(dir, c.CodePage(), &warnings);
+  for (const MediumProblem& w : warnings) c.err << "mkpkg: warning: " << w.Line() << "\n";
   for (const MediumProblem& p : problems) c.out << p.Line() << "\n";
   if (!problems.empty()) {
     throw Exception(std::to_string(problems.size()) + " problem" +
@@ -346,7 +348,8 @@ const std::map<std::string, Verb>& Verbs() {
         "archive does not contain, an unsafe shortcut name, a logo.bmp that is not a\n"
         "readable bitmap, an archive that does not match the size and checksum its\n"
         "INI file records. Names in the INI files are read in code page N\n"
-        "(--codepage, default 1252). Exit status 1 when there is any problem.\n",
+        "(--codepage, default 1252). Exit status 1 when there is any problem. A logo\n"
+        "wider than the wizard shows is a warning on standard error, not a problem.\n",
         Check, {kCodePageOption}}},
       {"medium",
        {"DESCRIPTION OUT_DIR", 2,
@@ -358,7 +361,8 @@ const std::map<std::string, Verb>& Verbs() {
         "release program setup-x64.exe is taken from beside mkpkg, from\n"
         "share/setup-tools/ beside mkpkg's bin/ folder (the release packages) or\n"
         "from build/release/ of mkpkg's build tree. Names and texts are written in\n"
-        "code page N (--codepage, default 1252); what it cannot hold is refused. The\n"
+        "code page N (--codepage, default 1252); what it cannot hold is refused. A\n"
+        "wizard text the description leaves out is written in English. The\n"
         "description's format is in the README (\"Making a medium\").\n"
         FOLLOW_LINKS_HELP CODING_HELP,
         Medium, {kSetupOption, kCodePageOption, kFollowLinksOption}, true}},

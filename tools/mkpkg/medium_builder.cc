@@ -84,7 +84,8 @@ class DescriptionChecker {
     r_.d = ParseMediumDescription(text, base, &parse_problems, &r_.warnings);
     for (const std::string& p : parse_problems) Add(p);
     if (!options.setup_exe.empty()) r_.d.program = options.setup_exe;
-    CheckProgramAndLogo();
+    CheckProgram();
+    CheckLogo();
     if (r_.d.apps.size() > static_cast<size_t>(AppList::kCapacity)) {
       Add(std::to_string(r_.d.apps.size()) + " applications, at most " +
           std::to_string(AppList::kCapacity) + " are offered");
@@ -140,7 +141,7 @@ class DescriptionChecker {
     Add("[app " + app.name + "] " + key + ": " + text);
   }
 
-  void CheckProgramAndLogo() {
+  void CheckProgram() {
     Env& env = Env::Default();
     if (r_.d.program.empty()) {
       try {
@@ -160,14 +161,20 @@ class DescriptionChecker {
         Add(std::string("[setup] program: ") + e.what());
       }
     }
+  }
+
+  void CheckLogo() {
     if (r_.d.logo.empty()) return;
-    std::string reason;
+    std::string bytes, reason;
     try {
-      reason = UnreadableBitmapReason(ReadAll(r_.d.logo));
+      bytes = ReadAll(r_.d.logo);
+      reason = UnreadableBitmapReason(bytes);
     } catch (const std::exception& e) {
       reason = e.what();
     }
-    if (!reason.empty()) Add("[setup] logo: " + reason);
+    if (!reason.empty()) return Add("[setup] logo: " + reason);
+    const std::string crop = LogoCropWarning(bytes);
+    if (!crop.empty()) r_.warnings.push_back("[setup] logo: " + crop);
   }
 
   void CheckApp(const AppDescription& app) {

@@ -18,6 +18,7 @@
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
 #include "tools/mkpkg/bitmap_check.h"
+#include "tools/mkpkg/medium_description.h"
 #include "tools/mkpkg/name_coding.h"
 #include "tools/mkpkg/program_check.h"
 
@@ -25,6 +26,14 @@ namespace {
 
 // A default no INI file can hold: tells a missing key from any value.
 const std::string kAbsent(1, '\n');
+
+// What a missing [locale] text breaks, and the line that mends it.
+std::string MissingTextProblem(int number) {
+  const TextKey* text = TextKeyOf(number);
+  if (!text) return "missing (the wizard would show \"error\")";
+  return std::string("missing: ") + text->shown_as + " would read \"error\" (in English: " +
+         std::to_string(number) + "=" + text->english + ")";
+}
 
 class NullStream : public Stream {
  public:
@@ -42,7 +51,8 @@ std::string ReadFileBytes(const std::string& path) {
 
 class Checker {
  public:
-  Checker(std::string dir, int code_page) : dir_(std::move(dir)), code_page_(code_page) {}
+  Checker(std::string dir, int code_page, std::vector<MediumProblem>* warnings)
+      : dir_(std::move(dir)), code_page_(code_page), warnings_(warnings) {}
 
   void CheckProgram() {
     std::string problem;
@@ -89,7 +99,7 @@ class Checker {
     IniFile ini(Path(file));
     for (int key : kLocaleKeys) {
       if (Value(ini, "locale", std::to_string(key)) == kAbsent) {
-        Add(file, "[locale] " + std::to_string(key), "missing (the wizard would show \"error\")");
+        Add(file, "[locale] " + std::to_string(key), MissingTextProblem(key));
       }
     }
     std::string apps = Value(ini, "general", "apps");
@@ -234,17 +244,21 @@ class Checker {
   void CheckLogo() {
     const std::string file = "logo.bmp";
     if (!Env::Default().FileExists(Path(file))) return;  // the wizard shows none
-    std::string reason;
+    std::string bytes, reason;
     try {
-      reason = UnreadableBitmapReason(ReadFileBytes(Path(file)));
+      bytes = ReadFileBytes(Path(file));
+      reason = UnreadableBitmapReason(bytes);
     } catch (const std::exception& e) {
       reason = e.what();
     }
-    if (!reason.empty()) Add(file, "", reason);
+    if (!reason.empty()) return Add(file, "", reason);
+    const std::string crop = LogoCropWarning(bytes);
+    if (!crop.empty() && warnings_) warnings_->push_back({file, "", crop});
   }
 
   std::string dir_;
   int code_page_;
+  std::vector<MediumProblem>* warnings_;
   std::vector<MediumProblem> problems_;
 };
 
@@ -254,8 +268,9 @@ std::string MediumProblem::Line() const {
   return file + ": " + (key.empty() ? "" : key + ": ") + text;
 }
 
-std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page) {
-  return Checker(dir, code_page).Run();
+std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page,
+                                       std::vector<MediumProblem>* warnings) {
+  return Checker(dir, code_page, warnings).Run();
 }
 
 StringList ReadArchiveNames(const std::string& path) {

@@ -32,8 +32,11 @@ struct MediumProblem {
 //    target that is not among the archive's files or folders, a shortcut
 //    name that would leave the program group;
 //  - logo.bmp present but not a readable bitmap.
-// The INI files' names of files on the medium are in code_page.
-std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page);
+// The INI files' names of files on the medium are in code_page. What works
+// but may not be what the publisher wants (a logo the wizard crops) goes to
+// warnings when given; it is no problem.
+std::vector<MediumProblem> CheckMedium(const std::string& dir, int code_page,
+                                       std::vector<MediumProblem>* warnings = nullptr);
 
 // Decodes the whole archive at path, checking its checksum when it has one,
 // and returns its names. Raises Exception on damage or a broken layout.

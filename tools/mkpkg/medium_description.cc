@@ -7,8 +7,25 @@
 #include "platform/names.h"
 #include "sys/path_utils.h"
 
-const TextKey kTextKeys[8] = {{1, "next"},       {2, "cancel"},   {3, "finish"},    {4, "choose"},
-                              {5, "installing"}, {6, "complete"}, {8, "shortcuts"}, {9, "folder"}};
+const TextKey kTextKeys[8] = {
+    {1, "next", "Next", "the caption of the Next button"},
+    {2, "cancel", "Cancel", "the caption of the Cancel button"},
+    {3, "finish", "Finish", "the caption of the Finish button on the last page"},
+    {4, "choose", "Choose the application to install:",
+     "the text above the list of applications on the first page"},
+    {5, "installing", "Installing %, please wait...", "the text above the progress bar"},
+    {6, "complete", "The installation is complete.", "the text of the last page"},
+    {8, "shortcuts", "The shortcuts go to the program group %.",
+     "the text of the folder page that names the program group"},
+    {9, "folder", "Folder...", "the caption of the button that shows the destination folder"},
+};
+
+const TextKey* TextKeyOf(int number) {
+  for (const TextKey& t : kTextKeys) {
+    if (t.number == number) return &t;
+  }
+  return nullptr;
+}
 
 namespace {
 
@@ -65,7 +82,7 @@ class Parser {
       }
     }
     for (const TextKey& t : kTextKeys) {
-      if (!seen_setup_.count(t.key)) Problem(std::string("[setup] ") + t.key + " is missing");
+      if (!seen_setup_.count(t.key)) d_.texts[t.number] = t.english;
     }
     if (d_.apps.empty()) Problem("no [app NAME] section: the medium would offer nothing");
     return d_;

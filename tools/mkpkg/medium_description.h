@@ -5,10 +5,10 @@
 //   [setup]
 //   program = path/to/setup.exe        (optional when --setup is given)
 //   logo = logo.bmp                     (optional)
-//   next = Next                         the wizard's texts, all required:
-//   cancel = Cancel                       next, cancel, finish, choose,
-//   ...                                   installing, complete, shortcuts,
-//                                         folder
+//   next = Next                         the wizard's texts, each optional
+//   cancel = Cancel                       (English when left out): next,
+//   ...                                   cancel, finish, choose, installing,
+//                                         complete, shortcuts, folder
 //   [app sampletools]                   one section per application, in the
 //   files = sampletools                   order the wizard lists them
 //   archive = sampletools.pkg           (optional; default NAME.pkg)
@@ -56,19 +56,28 @@ struct MediumDescription {
   std::vector<AppDescription> apps;
 };
 
-// The description's key for each [locale] key number used by the wizard.
+// One text of the wizard, a row per text: its [locale] key number in
+// setup.ini, its key in the description, the English text setup.ini gets
+// when the description leaves the key out, and where the wizard shows it
+// (for messages about a missing text).
 struct TextKey {
   int number;
   const char* key;
+  const char* english;
+  const char* shown_as;
 };
 extern const TextKey kTextKeys[8];
 
+// The row of [locale] key number, or nullptr.
+const TextKey* TextKeyOf(int number);
+
 // Parses the text of a description. base_dir (with or without a trailing
-// separator) resolves the relative paths. Problems (unknown sections or
-// keys, a key given twice, a line that is no key, a missing text) are
-// appended to problems as "LINE n: text" or "text"; the parse goes on past
-// them so that all are reported at once. Warnings (a value that holds what
-// looks like a comment) go to warnings the same way; they stop nothing.
+// separator) resolves the relative paths; a text left out gets the English
+// one of its row in kTextKeys. Problems (unknown sections or keys, a key
+// given twice, a line that is no key, no application) are appended to
+// problems as "LINE n: text" or "text"; the parse goes on past them so that
+// all are reported at once. Warnings (a value that holds what looks like a
+// comment) go to warnings the same way; they stop nothing.
 MediumDescription ParseMediumDescription(const std::string& text, const std::string& base_dir,
                                          std::vector<std::string>* problems,
                                          std::vector<std::string>* warnings);
