@@ -97,14 +97,6 @@ target() { (cd "$work/tree" && find . -type f -size +0 | sort | sed -n "$1p" | c
 cat >"$work/bench.medium" <<DESC
 [setup]
 program = $setup_exe
-next = Next
-cancel = Cancel
-finish = Finish
-choose = Choose:
-installing = Installing %
-complete = Done.
-shortcuts = Group %.
-folder = Folder...
 
 [app bench]
 files = tree

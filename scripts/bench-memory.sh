@@ -33,14 +33,6 @@ done
 cat > "$work/bench.medium" <<MEDIUM
 [setup]
 program = $setup
-next = Next
-cancel = Cancel
-finish = Finish
-choose = Choose:
-installing = Installing %
-complete = Done.
-shortcuts = Group %
-folder = Folder...
 
 [app bench]
 files = files

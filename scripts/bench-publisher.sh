@@ -47,14 +47,6 @@ mkdir -p "$work/big"
 head -c $((size_mib << 20)) /dev/urandom > "$work/big/data.bin"
 cat > "$work/big.medium" <<DESC
 [setup]
-next = N
-cancel = C
-finish = F
-choose = C
-installing = I %
-complete = D
-shortcuts = S %
-folder = F
 [app big]
 files = big
 dest = C:\\Big
