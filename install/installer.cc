@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
@@ -62,22 +63,22 @@ Installer::Installer(const AppItem& item, TProgressEvent on_progress, std::strin
 Installer::~Installer() { WaitFor(); }
 
 bool Installer::Failed() const {
-  std::lock_guard<std::mutex> hold(failure_lock_);
+  std::lock_guard<Mutex> hold(failure_lock_);
   return failed_;
 }
 
 std::string Installer::FailureMessage() const {
-  std::lock_guard<std::mutex> hold(failure_lock_);
+  std::lock_guard<Mutex> hold(failure_lock_);
   return failure_message_;
 }
 
 StringList Installer::Notices() const {
-  std::lock_guard<std::mutex> hold(failure_lock_);
+  std::lock_guard<Mutex> hold(failure_lock_);
   return notices_;
 }
 
 void Installer::AddNotice(const std::string& notice) {
-  std::lock_guard<std::mutex> hold(failure_lock_);
+  std::lock_guard<Mutex> hold(failure_lock_);
   notices_.push_back(notice);
 }
 
@@ -112,7 +113,7 @@ void Installer::Fail(const std::string& message) {
     // The first failure comes first; what could not be undone follows.
     full += "\n" + std::string(e.what());
   }
-  std::lock_guard<std::mutex> hold(failure_lock_);
+  std::lock_guard<Mutex> hold(failure_lock_);
   failed_ = true;
   failure_message_ = full;
 }

@@ -70,7 +70,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +80,7 @@
 #include "install/rollback_journal.h"
 #include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
+#include "platform/mutex.h"
 #include "platform/thread.h"
 
 // Receives the progress, 0..100, on the installer's thread; it must only
@@ -180,7 +180,7 @@ class Installer : public Thread {
   AppItem Item;
   std::string program_dir_;
 
-  mutable std::mutex failure_lock_;
+  mutable Mutex failure_lock_;
   bool failed_ = false;
   std::string failure_message_;
   StringList notices_;
