@@ -39,6 +39,9 @@ class OptionParser {
     if (options_->mode != RunMode::kSetup && (seen_app_ || seen_dir_)) {
       Refuse("/app and /dir apply to setup only, not to a removal");
     }
+    if (options_->mode != RunMode::kSetup && options_->allow_downgrade) {
+      Refuse("/allowdowngrade applies to setup only, not to a removal");
+    }
     if (!options_->dest.empty()) options_->dest = TidyFolder(options_->dest);
   }
 
@@ -68,6 +71,10 @@ class OptionParser {
       if (has_value) Refuse(name + " takes no value");
       else if (seen_norestart_) Refuse("/norestart is given twice");
       seen_norestart_ = true;
+    } else if (name == "/allowdowngrade") {
+      if (has_value) Refuse(name + " takes no value");
+      else if (options_->allow_downgrade) Refuse("/allowdowngrade is given twice");
+      options_->allow_downgrade = true;
     } else if (name == "/app") {
       TakeValue(name, has_value, value, &seen_app_, &options_->app);
     } else if (name == "/dir") {
@@ -143,6 +150,7 @@ std::string IgnoredWordsLine(const std::vector<std::string>& ignored) {
 std::string UsageText() {
   return "Usage:\n"
          "  setup.exe [/quiet | /passive] [/app=NAME] [/dir=PATH] [/log=FILE]\n"
+         "            [/allowdowngrade]\n"
          "  setup.exe /uninstall LOG [/quiet | /passive] [/log=FILE]\n"
          "  uninstall.exe [/quiet | /passive] [/log=FILE]\n"
          "\n"
@@ -154,11 +162,14 @@ std::string UsageText() {
          "/log=FILE\twrite the steps and any failure message to FILE\n"
          "/uninstall LOG\tremove the installation that LOG records (written so,\n"
          "\tin lower case, and followed by nothing but LOG and switches)\n"
+         "/allowdowngrade\tunder /quiet or /passive, install over a newer\n"
+         "\tversion (without it that ends with 1638)\n"
          "/norestart\taccepted; the program never restarts Windows\n"
          "/? or /help\tthis text\n"
          "\n"
          "A value may also follow as the next parameter: /dir \"C:\\My Apps\".\n"
          "Other words are ignored.\n"
          "Exit status: 0 done, 3010 done and a restart of Windows finishes it\n"
-         "(files in use), 1602 cancelled, 1603 failed, 1639 bad command line.";
+         "(files in use), 1602 cancelled, 1603 failed, 1638 a newer version is\n"
+         "installed, 1639 bad command line.";
 }
