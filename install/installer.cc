@@ -207,8 +207,9 @@ void Installer::Install() {
       PhaseScope phase(times_, Phase::kLog);
       LogFinish();
     }
-    // A stop during the files leaves the earlier installations alone.
-    if (!Terminated()) TakeOverEarlier(dest);
+    // Before the stop flag's last reading, so that a stop from here on
+    // puts the earlier installations back with everything else.
+    TakeOverEarlier(dest);
   }
   if (Terminated()) {
     Rollback(dest);

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "install/installed_entry.h"
 #include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
@@ -217,6 +218,30 @@ StringList ReplayRoots(const StringList& roots) {
   return full_roots;
 }
 
+// The folders named by the entries of group that a journal's records put
+// back: a killed run that took over an earlier installation in another
+// folder moved that one's files aside too. The replay writes such an entry
+// back, and the next installation would take its folder for the earlier
+// installation's anyway, so the files may go back there.
+StringList EntryFolders(const std::vector<JournalRecord>& records, const std::string& group) {
+  StringList folders;
+  for (const JournalRecord& record : records) {
+    if (record.change != JournalChange::kEntry || !EqualsIgnoringAsciiCase(record.path, group)) {
+      continue;
+    }
+    std::string uninstall_string, install_location;
+    for (const auto& [name, value] : record.entry.values) {
+      const std::string text = value.data.substr(0, value.data.find('\0'));
+      if (value.type != kRegSz) continue;
+      if (EqualsIgnoringAsciiCase(name, "UninstallString")) uninstall_string = text;
+      if (EqualsIgnoringAsciiCase(name, "InstallLocation")) install_location = text;
+    }
+    const std::string folder = FolderOfEntry(uninstall_string, install_location);
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  return folders;
+}
+
 }  // namespace
 
 RollbackJournal::RollbackJournal(std::string dest, StringList names)
@@ -253,7 +278,11 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
       report(SetAside(folder));
       continue;
     }
-    const Replay replay = ReplayJournal(folder, records, places, &first_failure);
+    ReplayPlaces journal_places{places.full_roots, group, say};
+    for (const std::string& root : ReplayRoots(EntryFolders(records, group))) {
+      journal_places.full_roots.push_back(root);
+    }
+    const Replay replay = ReplayJournal(folder, records, journal_places, &first_failure);
     // With a failed put-back the run stops before it writes anything, so
     // the journal can stay and be replayed by the next one.
     if (replay.failed) continue;

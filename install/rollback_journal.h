@@ -48,12 +48,15 @@ class RollbackJournal {
   // and every file they replaced is put back, and the uninstall entry of
   // group gets back the values it had before (or goes, when it did not
   // exist). Only paths inside one of roots (the destination and the program
-  // group's folder, the places an installation writes), backups inside the
-  // folder itself and the entry of group are touched, since the journal is
-  // a file anyone who may write to dest could change; the backup of a
-  // record passed over stays in the folder. Replay acts on no path through
-  // a link or junction below its root, and a drive or a share root is never
-  // a root. tell gets a line for every file put back or removed, the entry
+  // group's folder, the places an installation writes, and the folders of
+  // earlier installations it takes over) or inside the folder that an entry
+  // of group the journal puts back names (installed_entry.h: a killed
+  // take-over moved that earlier installation's files aside), backups
+  // inside the folder itself and the entry of group are touched, since the
+  // journal is a file anyone who may write to dest could change; the
+  // backup of a record passed over stays in the folder. Replay acts on no
+  // path through a link or junction below its root, and a drive or a share
+  // root is never a root. tell gets a line for every file put back or removed, the entry
   // put back or removed, and every record passed over, so that a journal
   // no one expected is not replayed unseen. A journal that is not the
   // current user's own, or that others may change (Env::PrivateToUser), is
