@@ -314,6 +314,11 @@ void Installer::TakeOverEarlier(const std::string& dest) {
   ours.push_back(JoinPath(dest, "install.log"));
   ours.push_back(JoinPath(dest, "uninstall.exe"));
   for (const std::string& folder : take_over_.folders) {
+    const std::string link = LinkOnTheWayTo(folder);
+    if (!link.empty()) {
+      AddNotice(PassedOverThroughLink(folder, link));
+      continue;
+    }
     const EarlierInstallation earlier = ReadEarlierInstallation(folder, Item.Info.PGroup);
     if (!earlier.notice.empty()) AddNotice(earlier.notice);
     for (const std::string& notice : earlier.passed_over) AddNotice(notice);

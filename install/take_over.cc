@@ -5,6 +5,7 @@
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "platform/names.h"
+#include "sys/path_safety.h"
 #include "sys/version_order.h"
 
 namespace {
@@ -42,6 +43,20 @@ TakeOverPlan PlanTakeOver(const std::vector<InstalledEntry>& entries, InstallSco
     plan.folders.push_back(entry.folder);
   }
   return plan;
+}
+
+std::string LinkOnTheWayTo(const std::string& folder) {
+  Env& env = Env::Default();
+  // From the folder up to its volume's root; the outermost link is named.
+  std::string outermost;
+  for (std::string part = WithoutTrailingSeparators(env.FullPath(folder));
+       !part.empty() && !IsVolumeRoot(part);) {
+    if (env.IsLink(part)) outermost = part;
+    const size_t cut = part.find_last_of("\\/");
+    if (cut == std::string::npos) break;
+    part = part.substr(0, cut);
+  }
+  return outermost;
 }
 
 std::string NewerInstalledVersion(const std::vector<InstalledEntry>& entries, InstallScope scope,

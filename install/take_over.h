@@ -34,6 +34,14 @@ struct TakeOverPlan {
 TakeOverPlan PlanTakeOver(const std::vector<InstalledEntry>& entries, InstallScope scope,
                           const std::string& dest, const std::string& group);
 
+// The outermost symbolic link or junction (Env::IsLink) on the way from
+// its volume's root to folder, folder itself included; "" when there is
+// none.
+// An earlier folder reached through one is left alone: the current user's
+// entry, which anyone running as that user may change, could otherwise
+// lead an installation for the machine into a folder of others.
+std::string LinkOnTheWayTo(const std::string& folder);
+
 // The newest version among the entries that an installation for scope
 // replaces, when it is newer than medium_version (sys/version_order.h);
 // "" when none is, or when the medium or those entries give no version.

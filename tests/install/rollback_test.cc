@@ -1258,6 +1258,22 @@ TEST_F(TakeOverTest, AKilledTakeOverIsUndoneByTheNextRun) {
   }
 }
 
+// An earlier folder reached through a link or junction may be anyone's:
+// nothing in it is touched, and the notices say why.
+TEST_F(TakeOverTest, AnEarlierFolderReachedThroughALinkIsLeftAlone) {
+  InstallEarlierElsewhere();
+  const std::string real = InDir(*root_, "real");
+  Env::Default().MoveFileTo(InDir(*root_, "earlier"), real);
+  if (!MakeFolderLink(real, InDir(*root_, "earlier"))) GTEST_SKIP() << "the system makes no links";
+  const std::set<std::string> before = Tree(real);
+
+  RunResult run = Run();
+
+  ASSERT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(Tree(real), before);
+  EXPECT_TRUE(Notes(run, "Passed over " + earlier_ + ": it is reached through the link"));
+}
+
 // For the current user alone where the machine has the application: refused
 // before anything is written.
 TEST_F(TakeOverTest, TheUserAloneIsRefusedWhereTheMachineHasIt) {
