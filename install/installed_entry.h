@@ -31,5 +31,4 @@ std::vector<InstalledEntry> FindInstalledEntries(const std::string& group);
 
 // The folder an entry's values name, by the rule above: uninstall_string
 // and install_location as stored (quotes and all).
-std::string FolderOfEntry(const std::string& uninstall_string,
-                          const std::string& install_location);
+std::string FolderOfEntry(const std::string& uninstall_string, const std::string& install_location);

@@ -166,11 +166,12 @@ void Installer::Install() {
       PhaseScope phase(times_, Phase::kJournal);
       // The entries as a killed run left them give the replay its roots;
       // as the replay leaves them, what this run takes over.
-      RecoverAbandonedRuns(dest, PlanTakeOver(FindInstalledEntries(Item.Info.PGroup), Item.Scope,
-                                              dest, Item.Info.PGroup)
-                                     .folders);
-      take_over_ = PlanTakeOver(FindInstalledEntries(Item.Info.PGroup), Item.Scope, dest,
-                                Item.Info.PGroup);
+      auto plan = [&] {
+        return PlanTakeOver(FindInstalledEntries(Item.Info.PGroup), Item.Scope, dest,
+                            Item.Info.PGroup);
+      };
+      RecoverAbandonedRuns(dest, plan().folders);
+      take_over_ = plan();
       RefuseWhatDoesNotFit(dest, table, decoded_size);
       journal_ = std::make_unique<RollbackJournal>(dest, std::move(table));
       // Read before this run's log takes its place.

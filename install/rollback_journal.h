@@ -56,9 +56,9 @@ class RollbackJournal {
   // journal is a file anyone who may write to dest could change; the
   // backup of a record passed over stays in the folder. Replay acts on no
   // path through a link or junction below its root, and a drive or a share
-  // root is never a root. tell gets a line for every file put back or removed, the entry
-  // put back or removed, and every record passed over, so that a journal
-  // no one expected is not replayed unseen. A journal that is not the
+  // root is never a root. tell gets a line for every file put back or
+  // removed, the entry put back or removed, and every record passed over,
+  // so that a journal no one expected is not replayed unseen. A journal that is not the
   // current user's own, or that others may change (Env::PrivateToUser), is
   // not replayed: it is renamed "journal-set-aside" and Exception says
   // where it is. A backup file the journal does not name stays, and

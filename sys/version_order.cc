@@ -64,7 +64,8 @@ int CompareVersions(const std::string& a, const std::string& b) {
   const std::vector<Part> right = ParseVersion(b);
   const Part zero;
   for (size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
-    const int order = ComparePart(i < left.size() ? left[i] : zero, i < right.size() ? right[i] : zero);
+    const int order =
+        ComparePart(i < left.size() ? left[i] : zero, i < right.size() ? right[i] : zero);
     if (order != 0) return order;
   }
   return 0;

@@ -114,15 +114,21 @@ TEST(PlanTakeOverTest, Table) {
   } cases[] = {
       {"nothing installed", machine, {}, {}, false},
       {"the same folder", machine, {Entry(machine, dest)}, {}, false},
-      {"the same folder spelt otherwise", machine,
-       {Entry(machine, InDir(dir, "DEST") + "\\")}, {}, false},
+      {"the same folder spelt otherwise",
+       machine,
+       {Entry(machine, InDir(dir, "DEST") + "\\")},
+       {},
+       false},
       {"another folder", machine, {Entry(machine, other)}, {other}, false},
       {"an entry without a folder", machine, {Entry(machine, "")}, {}, false},
       {"the user's, in another folder", machine, {Entry(user, other)}, {other}, true},
       {"the user's, in the same folder", machine, {Entry(user, dest)}, {}, true},
       {"both, one folder", machine, {Entry(machine, other), Entry(user, other)}, {other}, true},
-      {"both, two folders", machine, {Entry(machine, other), Entry(user, third)},
-       {other, third}, true},
+      {"both, two folders",
+       machine,
+       {Entry(machine, other), Entry(user, third)},
+       {other, third},
+       true},
       {"the user's, for the user", user, {Entry(user, other)}, {other}, false},
   };
   for (const auto& c : cases) {
@@ -144,8 +150,10 @@ TEST(PlanTakeOverTest, TheUserAloneIsRefusedWhereTheMachineHasTheApplication) {
       EXPECT_NE(message.find(std::string(kGroup) + " is installed for all users"),
                 std::string::npos)
           << message;
-      if (folder.empty()) EXPECT_EQ(message.find("(in "), std::string::npos) << message;
-      else EXPECT_NE(message.find("(in " + folder + ")"), std::string::npos) << message;
+      if (folder.empty())
+        EXPECT_EQ(message.find("(in "), std::string::npos) << message;
+      else
+        EXPECT_NE(message.find("(in " + folder + ")"), std::string::npos) << message;
     }
   }
 }
@@ -161,10 +169,10 @@ TEST(NewerInstalledVersionTest, Table) {
   } cases[] = {
       {machine, {Entry(machine, "C:\\A", "2.0")}, "1.9", "2.0"},
       {machine, {Entry(machine, "C:\\A", "1.10")}, "1.9", "1.10"},
-      {machine, {Entry(machine, "C:\\A", "2.0")}, "2", ""},     // the same version
-      {machine, {Entry(machine, "C:\\A", "2.0")}, "2.1", ""},   // an upgrade
-      {machine, {Entry(machine, "C:\\A", "")}, "1.0", ""},      // no version installed
-      {machine, {Entry(machine, "C:\\A", "2.0")}, "", ""},      // none on the medium
+      {machine, {Entry(machine, "C:\\A", "2.0")}, "2", ""},    // the same version
+      {machine, {Entry(machine, "C:\\A", "2.0")}, "2.1", ""},  // an upgrade
+      {machine, {Entry(machine, "C:\\A", "")}, "1.0", ""},     // no version installed
+      {machine, {Entry(machine, "C:\\A", "2.0")}, "", ""},     // none on the medium
       {machine, {Entry(machine, "C:\\A", "2.0")}, "  ", ""},
       {machine, {}, "1.0", ""},
       // The newest of the entries the installation replaces.
