@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installing an older version over a newer one: Down App 1.10 installed
 # quietly, then a medium of 1.9 (older by its numbers, though not as
-# text). /quiet and /passive end with 1638 and change nothing;
-# /quiet /allowdowngrade installs 1.9.
+# text). /quiet and /passive end with 1638 and change nothing; the wizard
+# asks (No: 1602, Yes: page 2); /quiet /allowdowngrade installs 1.9.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
@@ -33,6 +33,28 @@ for ui in /quiet /passive; do
     fail "$ui trace: $trace"
   [ "$(snapshot)" = "$before" ] || fail "$ui changed the installation: $(snapshot)"
 done
+
+# The wizard asks once page 1 is left: No ends with 1602 and changes
+# nothing, Yes goes on to page 2.
+ask() {
+  start_setup "$medium/setup.exe"
+  wait_form
+  drv select 0
+  drv press Button1
+  local question
+  question=$(wait_box Setup)
+  grep -qF 'Down App 1.10 is installed; this medium holds the older 1.9.' <<<"$question" ||
+    fail "the question: $question"
+  answer_box Setup "$1"
+}
+ask no
+expect_status 1602
+[ "$(snapshot)" = "$before" ] || fail "No changed the installation: $(snapshot)"
+ask yes
+wait_control Button4 'visible'
+drv press Button2
+expect_status 1602
+[ "$(snapshot)" = "$before" ] || fail "Cancel on page 2 changed the installation: $(snapshot)"
 
 run_setup "$medium/setup.exe" /quiet /allowdowngrade '/log=C:\allowed.log'
 trace=$(tr -d '\r' < "$(c_drive 'C:\allowed.log')")
