@@ -352,6 +352,8 @@ void Installer::FinishTakeOver() {
 void Installer::RemoveUserEntry() {
   const RegistryRoot user = UninstallRoot(InstallScope::kUser);
   user_entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup, user);
+  // On the disk before the entry goes, so that a kill brings it back.
+  journal_->KeepEntryBeforeWrite(Item.Info.PGroup, user_entry_backup_, user);
   user_entry_backed_up_ = true;
   DeleteUninstallEntry(Item.Info.PGroup, false, user);
   if (UninstallEntryExists(Item.Info.PGroup, user)) {

@@ -86,9 +86,14 @@ struct ReplayPlaces {
   const RollbackJournal::Tell& tell;
 };
 
-// Puts the group's uninstall entry back as a kEntry record says it was. An
-// entry of another group is passed over: a journal anyone may have written
-// must not reach another application's entry.
+bool IsEntryRecord(const JournalRecord& record) {
+  return record.change == JournalChange::kEntry || record.change == JournalChange::kUserEntry;
+}
+
+// Puts the group's uninstall entry back as a kEntry record (the machine's
+// entry) or a kUserEntry record (the current user's) says it was. An entry
+// of another group is passed over: a journal anyone may have written must
+// not reach another application's entry.
 void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const std::string& said,
                  Replay* replay, std::string* first_failure) {
   if (places.group.empty() || !EqualsIgnoringAsciiCase(record.path, places.group)) {
@@ -96,9 +101,12 @@ void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const 
                 ", which is not this installation's");
     return;
   }
-  const bool was_there = UninstallEntryExists(places.group);
+  const RegistryRoot root = record.change == JournalChange::kUserEntry
+                                ? RegistryRoot::kCurrentUser
+                                : RegistryRoot::kLocalMachine;
+  const bool was_there = UninstallEntryExists(places.group, root);
   try {
-    RestoreUninstallEntry(places.group, record.entry);
+    RestoreUninstallEntry(places.group, record.entry, root);
   } catch (const std::exception& e) {
     replay->failed = true;
     if (first_failure->empty()) *first_failure = e.what();
@@ -124,7 +132,7 @@ Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>
   const std::string said = "Replay of " + JoinPath(folder, kJournalName) + ": ";
   Replay replay;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    if (it->change == JournalChange::kEntry) {
+    if (IsEntryRecord(*it)) {
       ReplayEntry(*it, places, said, &replay, first_failure);
       continue;
     }
@@ -226,7 +234,7 @@ StringList ReplayRoots(const StringList& roots) {
 StringList EntryFolders(const std::vector<JournalRecord>& records, const std::string& group) {
   StringList folders;
   for (const JournalRecord& record : records) {
-    if (record.change != JournalChange::kEntry || !EqualsIgnoringAsciiCase(record.path, group)) {
+    if (!IsEntryRecord(record) || !EqualsIgnoringAsciiCase(record.path, group)) {
       continue;
     }
     std::string uninstall_string, install_location;
@@ -317,9 +325,11 @@ const std::string& RollbackJournal::Folder() {
 }
 
 void RollbackJournal::KeepEntryBeforeWrite(const std::string& group,
-                                           const UninstallEntryBackup& entry) {
+                                           const UninstallEntryBackup& entry, RegistryRoot root) {
   Folder();
-  file_->Append({JournalChange::kEntry, group, "", entry});
+  const JournalChange change =
+      root == RegistryRoot::kCurrentUser ? JournalChange::kUserEntry : JournalChange::kEntry;
+  file_->Append({change, group, "", entry});
   file_->Flush();
 }
 

@@ -46,8 +46,8 @@ class RollbackJournal {
   // Undoes what runs that never ended left in backup folders of dest: in
   // the reverse order of their journals, every file they created is deleted
   // and every file they replaced is put back, and the uninstall entry of
-  // group gets back the values it had before (or goes, when it did not
-  // exist). Only paths inside one of roots (the destination and the program
+  // group (the machine's, or the current user's that a take-over deleted)
+  // gets back the values it had before (or goes, when it did not exist). Only paths inside one of roots (the destination and the program
   // group's folder, the places an installation writes, and the folders of
   // earlier installations it takes over) or inside the folder that an entry
   // of group the journal puts back names (installed_entry.h: a killed
@@ -115,7 +115,9 @@ class RollbackJournal {
   // RecoverAbandoned. Raises the journal file's errors; the entry must then
   // not be written. Restore does not use the record: the installer keeps
   // the backup and puts it back itself.
-  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry);
+  // The entry below root: the machine's unless said.
+  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry,
+                            RegistryRoot root = RegistryRoot::kLocalMachine);
 
   // Tells the journal that this run made the folder dir (it did not stand
   // before), so nothing stands in it but what this run wrote: a path

@@ -1214,23 +1214,35 @@ TEST_F(TakeOverTest, StopsAndFailuresPutTheEarlierInstallationBack) {
 }
 
 // A run killed after the earlier installation went aside, before or after
-// the entry was written: the next run into the new folder puts the earlier
-// one back where it was.
+// the entry was written (and the current user's deleted): the next run into
+// the new folder puts the earlier one back where it was, with its entry.
 TEST_F(TakeOverTest, AKilledTakeOverIsUndoneByTheNextRun) {
-  for (const InstallStep kill_at : {InstallStep::kStopFlagRead, InstallStep::kEntryWritten}) {
-    SCOPED_TRACE(kill_at == InstallStep::kStopFlagRead ? "before the entry" : "after the entry");
+  const struct {
+    InstallStep kill_at;
+    bool per_user;
+  } cases[] = {{InstallStep::kStopFlagRead, false},
+               {InstallStep::kEntryWritten, false},
+               {InstallStep::kStopFlagRead, true},
+               {InstallStep::kEntryWritten, true}};
+  for (const auto& [kill_at, per_user] : cases) {
+    SCOPED_TRACE(std::string(kill_at == InstallStep::kStopFlagRead ? "before the entry"
+                                                                    : "after the entry") +
+                 (per_user ? ", the earlier one for the user" : ""));
     Reset();
     InstallEarlierElsewhere();
-    const State before = Now();
+    if (per_user) MoveEntryToTheUser();
+    const State before = NowWithUserEntry();
 
     namespace fs = std::filesystem;
     const fs::path base(Base(*root_));
     const fs::path frozen = base / "frozen";
     std::string not_copied;
-    UninstallEntryBackup entry_at_kill;
+    // The registry as the kill leaves it, put back once the run has ended.
+    UninstallEntryBackup entry_at_kill, user_entry_at_kill;
     RunResult killed = Run({}, [&](Installer&, InstallStep step) {
       if (step != kill_at) return;
       entry_at_kill = BackUpUninstallEntry(kGroup);
+      user_entry_at_kill = BackUpUninstallEntry(kGroup, RegistryRoot::kCurrentUser);
       std::error_code error;
       fs::create_directories(frozen, error);
       for (const char* top : {"dest", "programs", "earlier"}) {
@@ -1249,12 +1261,13 @@ TEST_F(TakeOverTest, AKilledTakeOverIsUndoneByTheNextRun) {
     }
     fs::remove(frozen);
     RestoreUninstallEntry(kGroup, entry_at_kill);
+    RestoreUninstallEntry(kGroup, user_entry_at_kill, RegistryRoot::kCurrentUser);
     ASSERT_FALSE(Env::Default().FileExists(JoinPath(earlier_, "install.log")));
 
     RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });
 
     EXPECT_FALSE(next.failed) << next.message;
-    EXPECT_EQ(Differences(FilesOf(Now()), FilesOf(before)), "");
+    EXPECT_EQ(Differences(FilesOf(NowWithUserEntry()), FilesOf(before)), "");
   }
 }
 
