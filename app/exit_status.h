@@ -10,5 +10,8 @@ enum ExitStatus : int {
   kExitRestartNeeded = 3010,
   kExitCancelled = 1602,  // the user cancelled, or answered No
   kExitFailed = 1603,     // the work failed; the message went to the box or the trace
+  // A newer version of the application is installed, and /quiet or
+  // /passive came without /allowdowngrade: nothing was written.
+  kExitNewerInstalled = 1638,
   kExitBadUsage = 1639,   // the command line cannot be accepted
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/downgrade.h"
 #include "app/exit_status.h"
 #include "app/gauge_win32.h"
 #include "app/install_result.h"
@@ -278,6 +279,9 @@ void TSetupForm::FormCreate() {
 
 void TSetupForm::StartUnattended() {
   Selected = UnattendedItem(options_, ExtractFilePath(Env::Default().ExePath()));
+  if (const int refused = RefuseUnattendedDowngrade(options_, Selected, trace_)) {
+    return Terminate(refused);
+  }
   Page = spFolder;
   SetCaption(Edit1, Selected.Info.Dest);
   trace_.Line("Installing " + Selected.Info.PGroup + " from " + Selected.Info.Arc + " into " +
@@ -302,6 +306,20 @@ bool TSetupForm::Uninstall(const std::string& LogPath, RemovalReport* report) {
 bool TSetupForm::AskRetry(const std::string& text, const char* caption) {
   return MessageBoxA(handle_, text.c_str(), caption,
                      MB_RETRYCANCEL | MB_ICONWARNING | MB_APPLMODAL) == IDRETRY;
+}
+
+bool TSetupForm::DowngradeAgreed() {
+  const std::string installed = NewerVersionInstalled(Selected);
+  if (installed.empty()) return true;
+  if (MessageBoxA(handle_, DowngradeQuestion(Selected, installed).c_str(), kApplicationTitle,
+                  MB_YESNO | MB_ICONWARNING | MB_APPLMODAL) == IDYES) {
+    trace_.Line("Downgrade: the user answered Yes to installing " + Selected.Details.Version +
+                " over " + installed + ".");
+    return true;
+  }
+  Terminate(kExitCancelled);
+  trace_.Line("Cancelled: the user answered No to installing an older version.");
+  return false;
 }
 
 bool TSetupForm::HeldFilesLetGo(const AppItem& Item) {
@@ -362,6 +380,7 @@ void TSetupForm::Button1Click() {
       if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
       Selected = Apps.Items[static_cast<size_t>(chosen)];
       if (!options_.dest.empty()) Selected.Info.Dest = options_.dest;
+      if (!DowngradeAgreed()) return;
       GoFolderPage();
       break;
     }

@@ -96,6 +96,9 @@ class TSetupForm {
   // Before installing over an earlier installation: while files of it are
   // held, asks Retry / Cancel; false on Cancel.
   bool HeldFilesLetGo(const AppItem& Item);
+  // Before page 2: true unless Selected is older than the installed
+  // version and the user answers No, which ends the program (1602).
+  bool DowngradeAgreed();
   void ShowRestartBox(const std::string& text);
 
   void PaintLogo(HDC dc);

@@ -39,6 +39,9 @@ class OptionParser {
     if (options_->mode != RunMode::kSetup && (seen_app_ || seen_dir_)) {
       Refuse("/app and /dir apply to setup only, not to a removal");
     }
+    if (options_->mode != RunMode::kSetup && options_->allow_downgrade) {
+      Refuse("/allowdowngrade applies to setup only, not to a removal");
+    }
     if (!options_->dest.empty()) options_->dest = TidyFolder(options_->dest);
   }
 
@@ -68,6 +71,10 @@ class OptionParser {
       if (has_value) Refuse(name + " takes no value");
       else if (seen_norestart_) Refuse("/norestart is given twice");
       seen_norestart_ = true;
+    } else if (name == "/allowdowngrade") {
+      if (has_value) Refuse(name + " takes no value");
+      else if (options_->allow_downgrade) Refuse("/allowdowngrade is given twice");
+      options_->allow_downgrade = true;
     } else if (name == "/app") {
       TakeValue(name, has_value, value, &seen_app_, &options_->app);
     } else if (name == "/dir") {
@@ -158,6 +165,9 @@ std::string UsageText() {
          "    that the install log LOG records\n"
          "    (written so, in lower case, and with\n"
          "    nothing but LOG and switches after it).\n"
+         "/allowdowngrade: with /quiet or /passive,\n"
+         "    install over a newer version (without\n"
+         "    it that ends with 1638).\n"
          "/norestart: accepted; setup never restarts\n"
          "    Windows.\n"
          "/? or /help: this text.\n"
@@ -168,5 +178,6 @@ std::string UsageText() {
          "\n"
          "Exit codes: 0 done; 3010 done once Windows\n"
          "restarts (files were in use); 1602 cancelled;\n"
-         "1603 failed; 1639 bad command line.";
+         "1603 failed; 1638 a newer version is\n"
+         "installed; 1639 bad command line.";
 }

@@ -5,7 +5,8 @@
 // (names ignore ASCII case; a value follows "=" or comes as the next
 // parameter when that does not begin with '/'):
 //
-//   /quiet | /passive, /app=NAME, /dir=PATH, /log=FILE, /norestart, /? | /help
+//   /quiet | /passive, /app=NAME, /dir=PATH, /log=FILE, /norestart,
+//   /allowdowngrade, /? | /help
 //
 // What remains decides the run mode, as the program has always decided it:
 //   - running as uninstall.exe (any letter case): removal with the
@@ -15,7 +16,8 @@
 //   - anything else: setup; the remaining words are ignored.
 // Ignored words are kept for the trace. Bad usage is left to the switches'
 // own faults: a missing or empty value, a value on a switch that takes none,
-// a switch given twice, /quiet with /passive, /app or /dir on a removal.
+// a switch given twice, /quiet with /passive, /app, /dir or /allowdowngrade
+// on a removal.
 #pragma once
 
 #include <string>
@@ -43,6 +45,9 @@ struct RunOptions {
   // separators are dropped ("C:\App\\" is "C:\App"), a root keeps its own.
   std::string dest;
   std::string trace_path; // /log: the file that receives the trace; empty: none
+  // /allowdowngrade: /quiet and /passive install over a newer version
+  // instead of ending with kExitNewerInstalled. The wizard asks anyway.
+  bool allow_downgrade = false;
   bool help = false;      // /? or /help
   std::vector<std::string> ignored;  // words that played no part, in order
   // Bad usage when not empty: what is wrong, in one sentence (the first

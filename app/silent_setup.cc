@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/downgrade.h"
 #include "app/exit_status.h"
 #include "app/install_result.h"
 #include "app/setup_texts.h"
@@ -42,6 +43,7 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
     trace.Line("Failed: " + std::string(error.what()));
     return kExitFailed;
   }
+  if (const int refused = RefuseUnattendedDowngrade(options, item, trace)) return refused;
   trace.Line("Installing " + item.Info.PGroup + " from " + item.Info.Arc + " into " +
              item.Info.Dest);
   Installer installer(item, nullptr, program_dir);

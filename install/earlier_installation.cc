@@ -46,6 +46,7 @@ EarlierInstallation ReadEarlierInstallation(const std::string& dest, const std::
         log, "belongs to the program group \"" + logged_group + "\", not \"" + group + "\"");
     return earlier;
   }
+  earlier.counts = true;
   const InstallPlaces places(dest, group);
   size_t unholdable = 0;
   for (const std::string& path : logged) {

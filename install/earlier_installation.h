@@ -20,6 +20,7 @@
 #include "sys/string_list.h"
 
 struct EarlierInstallation {
+  bool counts = false;  // the log read whole and names the group
   StringList entries;  // the files and shortcuts it may touch, as logged
   std::string notice;  // why a log or some of its entries were left alone, or ""
   StringList passed_over;  // a notice for each entry reached through a link

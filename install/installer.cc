@@ -9,6 +9,7 @@
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/install_places.h"
+#include "install/installed_entry.h"
 #include "install/package_archive.h"
 #include "install/pending_deletions.h"
 #include "install/phase_times.h"
@@ -166,7 +167,14 @@ void Installer::Install() {
     EarlierInstallation earlier;
     {
       PhaseScope phase(times_, Phase::kJournal);
-      RecoverAbandonedRuns(dest);
+      // The entries as a killed run left them give the replay its roots;
+      // as the replay leaves them, what this run takes over.
+      auto plan = [&] {
+        return PlanTakeOver(FindInstalledEntries(Item.Info.PGroup), Item.Scope, dest,
+                            Item.Info.PGroup);
+      };
+      RecoverAbandonedRuns(dest, plan().folders);
+      take_over_ = plan();
       RefuseWhatDoesNotFit(dest, table, decoded_size);
       journal_ = std::make_unique<RollbackJournal>(dest, std::move(table));
       // Read before this run's log takes its place.
@@ -199,8 +207,13 @@ void Installer::Install() {
     }
     NamingTheArchive(archive_path, [&] { InstallFiles(dest, names, *archive); });
     log_open_ = false;
-    PhaseScope phase(times_, Phase::kLog);
-    LogFinish();
+    {
+      PhaseScope phase(times_, Phase::kLog);
+      LogFinish();
+    }
+    // Before the stop flag's last reading, so that a stop from here on
+    // puts the earlier installations back with everything else.
+    TakeOverEarlier(dest);
   }
   if (Terminated()) {
     Rollback(dest);
@@ -222,6 +235,7 @@ void Installer::Install() {
     AddNotice("In use, deleted at the next start of Windows: " + path);
   }
   FinishUpgrade(dest);
+  FinishTakeOver();
 }
 
 void Installer::DeleteHeldAtNextStart(const StringList& paths) {
@@ -287,18 +301,78 @@ void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const String
   for (int32_t i = 0; i < Item.LinkCount; ++i) {
     ours.push_back(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk");
   }
+  removed_ = MoveAsideLacking(earlier, ours);
+}
+
+StringList Installer::MoveAsideLacking(const StringList& earlier, const StringList& ours) {
   // The journal's own folder is never the earlier version's, whatever a
   // log from outside says.
   Env& env = Env::Default();
   const std::string backups = journal_->folder().empty() ? "" : env.FullPath(journal_->folder());
+  StringList moved;
   for (const std::string& path : FilesTheNewVersionLacks(earlier, ours)) {
     if (!backups.empty() && IsPathInside(env.FullPath(path), backups)) continue;
     // Moved aside and nothing written in its place: gone unless the run
     // is undone. One that a running program holds stays until the next
     // start.
     if (journal_->KeepBeforeWrite(path) != path) lacking_held_.push_back(path);
-    removed_.push_back(path);
+    moved.push_back(path);
   }
+  return moved;
+}
+
+void Installer::TakeOverEarlier(const std::string& dest) {
+  StringList ours = logged_;
+  ours.push_back(JoinPath(dest, "install.log"));
+  ours.push_back(JoinPath(dest, "uninstall.exe"));
+  for (const std::string& folder : take_over_.folders) {
+    const std::string link = LinkOnTheWayTo(folder);
+    if (!link.empty()) {
+      AddNotice(PassedOverThroughLink(folder, link));
+      continue;
+    }
+    const EarlierInstallation earlier = ReadEarlierInstallation(folder, Item.Info.PGroup);
+    if (!earlier.notice.empty()) AddNotice(earlier.notice);
+    for (const std::string& notice : earlier.passed_over) AddNotice(notice);
+    // Without a log of this application nothing there is known to be its.
+    if (!earlier.counts) continue;
+    StringList theirs = earlier.entries;
+    theirs.push_back(JoinPath(folder, "install.log"));
+    theirs.push_back(JoinPath(folder, "uninstall.exe"));
+    taken_.emplace_back(folder, MoveAsideLacking(theirs, ours));
+  }
+}
+
+void Installer::FinishTakeOver() {
+  Env& env = Env::Default();
+  for (const auto& [folder, moved] : taken_) {
+    RemoveFoldersLeftEmpty(moved, folder, Item.Info.PGroup);
+    env.RemoveFolder(folder);
+    for (const std::string& dir : RemoveFoldersAtNextStart(folder, going_, next_)) {
+      AddNotice("In use, deleted at the next start of Windows: " + dir);
+      restart_needed_ = true;
+    }
+    AddNotice("Took over the earlier installation of " + Item.Info.PGroup + " in " + folder +
+              ": removed " + std::to_string(moved.size()) + " of its files and shortcuts" +
+              (env.DirectoryExists(folder) ? "; the folder stays, as it holds files not of it."
+                                           : " and its folder."));
+    for (const std::string& path : moved) AddNotice("Removed: " + path);
+  }
+}
+
+void Installer::RemoveUserEntry() {
+  const RegistryRoot user = UninstallRoot(InstallScope::kUser);
+  user_entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup, user);
+  // On the disk before the entry goes, so that a kill brings it back.
+  journal_->KeepEntryBeforeWrite(Item.Info.PGroup, user_entry_backup_, user);
+  user_entry_backed_up_ = true;
+  DeleteUninstallEntry(Item.Info.PGroup, false, user);
+  if (UninstallEntryExists(Item.Info.PGroup, user)) {
+    throw ERegistryException("Failed to delete the uninstall entry '" + Item.Info.PGroup +
+                             "' of the current user");
+  }
+  AddNotice("Removed the current user's uninstall entry of " + Item.Info.PGroup +
+            ": the installation for all users takes its place.");
 }
 
 void Installer::FinishUpgrade(const std::string& dest) {
@@ -329,8 +403,10 @@ void Installer::FinishUpgrade(const std::string& dest) {
             " of its files and shortcuts that this version no longer has.");
 }
 
-void Installer::RecoverAbandonedRuns(const std::string& dest) {
+void Installer::RecoverAbandonedRuns(const std::string& dest,
+                                     const StringList& earlier_folders) {
   StringList roots{dest};
+  roots.insert(roots.end(), earlier_folders.begin(), earlier_folders.end());
   const std::string programs = GetProgramsFolder();
   const std::string group_dir = JoinPath(programs, Item.Info.PGroup);
   // The group's folder is one the installer makes, never a link: one that
@@ -447,6 +523,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   facts.installed_bytes = installed_bytes_ + Env::Default().FileSize(uninstaller_path_);
   facts.install_date = TodayAsInstallDate();
   WriteUninstallEntry(Item, facts);
+  if (take_over_.user_entry_goes) RemoveUserEntry();
   Step(InstallStep::kEntryWritten);
   // A removal of an earlier installation here may have left its
   // uninstall.exe and the folder to be deleted at the next start; that
@@ -509,6 +586,14 @@ void Installer::Undo(bool keep_group_folder) {
       RestoreUninstallEntry(Item.Info.PGroup, entry_backup_);
     } catch (const std::exception& e) {
       not_undone = e.what();
+    }
+  }
+  if (user_entry_backed_up_) {
+    try {
+      RestoreUninstallEntry(Item.Info.PGroup, user_entry_backup_,
+                            UninstallRoot(InstallScope::kUser));
+    } catch (const std::exception& e) {
+      if (not_undone.empty()) not_undone = e.what();
     }
   }
   if (journal_) {

@@ -48,6 +48,17 @@
 // folder are touched. An earlier log that cannot be read or names another
 // group is left alone, and a notice says so (Notices).
 //
+// An earlier installation of the same application that its entry (the
+// machine's or the current user's) places in another folder is taken over
+// (take_over.h): after the files and shortcuts, and before the stop flag's
+// last reading, the files its own install.log lists (its folder and the
+// group's folder only, no link followed) and its install.log and
+// uninstall.exe go aside through the journal, like the files an upgrade
+// removes; success removes its folders left empty, the folder itself too.
+// An installation for the machine deletes the current user's entry of the
+// application after writing its own, its values kept so that a failure
+// puts it back. A journal replay reaches the earlier folders too.
+//
 // Files that running programs hold: one that can be moved aside (a running
 // program's file) is replaced at once and its backup deleted at the next
 // start of Windows; one that cannot is written beside it in the backup
@@ -78,6 +89,7 @@
 #include "install/next_start.h"
 #include "install/phase_times.h"
 #include "install/rollback_journal.h"
+#include "install/take_over.h"
 #include "install/uninstall_entry_backup.h"
 #include "platform/stream.h"
 #include "platform/mutex.h"
@@ -147,10 +159,19 @@ class Installer : public Thread {
   // First of all: puts back what an earlier run into dest, whose process
   // was killed, replaced (the uninstall entry too), and deletes what it
   // created; the notices say what was done.
-  void RecoverAbandonedRuns(const std::string& dest);
+  // earlier_folders: those of earlier installations this one takes over.
+  void RecoverAbandonedRuns(const std::string& dest, const StringList& earlier_folders);
   // Moves aside what the earlier installation wrote and this one will not.
   void RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
                                   const StringList& earlier);
+  // Moves aside, of earlier, what this run does not write (ours); returns
+  // what went.
+  StringList MoveAsideLacking(const StringList& earlier, const StringList& ours);
+  // Moves aside the earlier installations in other folders (take_over_).
+  void TakeOverEarlier(const std::string& dest);
+  // After success: removes their folders left empty and says what went.
+  void FinishTakeOver();
+  void RemoveUserEntry();
   // After success: removes the folders that moving aside left empty and
   // says what the upgrade removed.
   void FinishUpgrade(const std::string& dest);
@@ -193,6 +214,11 @@ class Installer : public Thread {
   std::vector<std::string> made_group_dirs_;  // for the shortcuts, outermost first
   std::atomic<bool> stopped_{false};
   std::vector<std::string> removed_;     // the earlier version's, moved aside
+  TakeOverPlan take_over_;
+  // Per earlier folder taken over: what of it was moved aside.
+  std::vector<std::pair<std::string, StringList>> taken_;
+  bool user_entry_backed_up_ = false;
+  UninstallEntryBackup user_entry_backup_;
   StringList lacking_held_;  // of removed_, those held and so not moved aside
   StringList logged_;        // the files and shortcuts the log lists
   StringList going_;         // deleted at the next start

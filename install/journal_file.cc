@@ -52,8 +52,9 @@ class RecordReader {
       record->change = JournalChange::kCreated;
       return Counted(&record->path);
     }
-    if (change == static_cast<char>(JournalChange::kEntry)) {
-      record->change = JournalChange::kEntry;
+    if (change == static_cast<char>(JournalChange::kEntry) ||
+        change == static_cast<char>(JournalChange::kUserEntry)) {
+      record->change = static_cast<JournalChange>(change);
       return Counted(&record->path) && Entry(&record->entry);
     }
     return false;
@@ -153,7 +154,9 @@ std::string JournalRecordBytes(const JournalRecord& record) {
   std::string bytes(1, static_cast<char>(record.change));
   AppendCounted(bytes, record.path);
   if (record.change == JournalChange::kReplaced) AppendCounted(bytes, record.backup);
-  if (record.change == JournalChange::kEntry) AppendEntry(bytes, record.entry);
+  if (record.change == JournalChange::kEntry || record.change == JournalChange::kUserEntry) {
+    AppendEntry(bytes, record.entry);
+  }
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "install/installed_entry.h"
 #include "install/pending_deletions.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
@@ -85,9 +86,14 @@ struct ReplayPlaces {
   const RollbackJournal::Tell& tell;
 };
 
-// Puts the group's uninstall entry back as a kEntry record says it was. An
-// entry of another group is passed over: a journal anyone may have written
-// must not reach another application's entry.
+bool IsEntryRecord(const JournalRecord& record) {
+  return record.change == JournalChange::kEntry || record.change == JournalChange::kUserEntry;
+}
+
+// Puts the group's uninstall entry back as a kEntry record (the machine's
+// entry) or a kUserEntry record (the current user's) says it was. An entry
+// of another group is passed over: a journal anyone may have written must
+// not reach another application's entry.
 void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const std::string& said,
                  Replay* replay, std::string* first_failure) {
   if (places.group.empty() || !EqualsIgnoringAsciiCase(record.path, places.group)) {
@@ -95,9 +101,12 @@ void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const 
                 ", which is not this installation's");
     return;
   }
-  const bool was_there = UninstallEntryExists(places.group);
+  const RegistryRoot root = record.change == JournalChange::kUserEntry
+                                ? RegistryRoot::kCurrentUser
+                                : RegistryRoot::kLocalMachine;
+  const bool was_there = UninstallEntryExists(places.group, root);
   try {
-    RestoreUninstallEntry(places.group, record.entry);
+    RestoreUninstallEntry(places.group, record.entry, root);
   } catch (const std::exception& e) {
     replay->failed = true;
     if (first_failure->empty()) *first_failure = e.what();
@@ -123,7 +132,7 @@ Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>
   const std::string said = "Replay of " + JoinPath(folder, kJournalName) + ": ";
   Replay replay;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    if (it->change == JournalChange::kEntry) {
+    if (IsEntryRecord(*it)) {
       ReplayEntry(*it, places, said, &replay, first_failure);
       continue;
     }
@@ -217,6 +226,30 @@ StringList ReplayRoots(const StringList& roots) {
   return full_roots;
 }
 
+// The folders named by the entries of group that a journal's records put
+// back: a killed run that took over an earlier installation in another
+// folder moved that one's files aside too. The replay writes such an entry
+// back, and the next installation would take its folder for the earlier
+// installation's anyway, so the files may go back there.
+StringList EntryFolders(const std::vector<JournalRecord>& records, const std::string& group) {
+  StringList folders;
+  for (const JournalRecord& record : records) {
+    if (!IsEntryRecord(record) || !EqualsIgnoringAsciiCase(record.path, group)) {
+      continue;
+    }
+    std::string uninstall_string, install_location;
+    for (const auto& [name, value] : record.entry.values) {
+      const std::string text = value.data.substr(0, value.data.find('\0'));
+      if (value.type != kRegSz) continue;
+      if (EqualsIgnoringAsciiCase(name, "UninstallString")) uninstall_string = text;
+      if (EqualsIgnoringAsciiCase(name, "InstallLocation")) install_location = text;
+    }
+    const std::string folder = FolderOfEntry(uninstall_string, install_location);
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  return folders;
+}
+
 }  // namespace
 
 RollbackJournal::RollbackJournal(std::string dest, StringList names)
@@ -253,7 +286,11 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
       report(SetAside(folder));
       continue;
     }
-    const Replay replay = ReplayJournal(folder, records, places, &first_failure);
+    ReplayPlaces journal_places{places.full_roots, group, say};
+    for (const std::string& root : ReplayRoots(EntryFolders(records, group))) {
+      journal_places.full_roots.push_back(root);
+    }
+    const Replay replay = ReplayJournal(folder, records, journal_places, &first_failure);
     // With a failed put-back the run stops before it writes anything, so
     // the journal can stay and be replayed by the next one.
     if (replay.failed) continue;
@@ -288,9 +325,11 @@ const std::string& RollbackJournal::Folder() {
 }
 
 void RollbackJournal::KeepEntryBeforeWrite(const std::string& group,
-                                           const UninstallEntryBackup& entry) {
+                                           const UninstallEntryBackup& entry, RegistryRoot root) {
   Folder();
-  file_->Append({JournalChange::kEntry, group, "", entry});
+  const JournalChange change =
+      root == RegistryRoot::kCurrentUser ? JournalChange::kUserEntry : JournalChange::kEntry;
+  file_->Append({change, group, "", entry});
   file_->Flush();
 }
 

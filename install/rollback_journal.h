@@ -46,16 +46,19 @@ class RollbackJournal {
   // Undoes what runs that never ended left in backup folders of dest: in
   // the reverse order of their journals, every file they created is deleted
   // and every file they replaced is put back, and the uninstall entry of
-  // group gets back the values it had before (or goes, when it did not
-  // exist). Only paths inside one of roots (the destination and the program
-  // group's folder, the places an installation writes), backups inside the
-  // folder itself and the entry of group are touched, since the journal is
-  // a file anyone who may write to dest could change; the backup of a
-  // record passed over stays in the folder. Replay acts on no path through
-  // a link or junction below its root, and a drive or a share root is never
-  // a root. tell gets a line for every file put back or removed, the entry
-  // put back or removed, and every record passed over, so that a journal
-  // no one expected is not replayed unseen. A journal that is not the
+  // group (the machine's, or the current user's that a take-over deleted)
+  // gets back the values it had before (or goes, when it did not exist). Only paths inside one of roots (the destination and the program
+  // group's folder, the places an installation writes, and the folders of
+  // earlier installations it takes over) or inside the folder that an entry
+  // of group the journal puts back names (installed_entry.h: a killed
+  // take-over moved that earlier installation's files aside), backups
+  // inside the folder itself and the entry of group are touched, since the
+  // journal is a file anyone who may write to dest could change; the
+  // backup of a record passed over stays in the folder. Replay acts on no
+  // path through a link or junction below its root, and a drive or a share
+  // root is never a root. tell gets a line for every file put back or
+  // removed, the entry put back or removed, and every record passed over,
+  // so that a journal no one expected is not replayed unseen. A journal that is not the
   // current user's own, or that others may change (Env::PrivateToUser), is
   // not replayed: it is renamed "journal-set-aside" and Exception says
   // where it is. A backup file the journal does not name stays, and
@@ -112,7 +115,9 @@ class RollbackJournal {
   // RecoverAbandoned. Raises the journal file's errors; the entry must then
   // not be written. Restore does not use the record: the installer keeps
   // the backup and puts it back itself.
-  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry);
+  // The entry below root: the machine's unless said.
+  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry,
+                            RegistryRoot root = RegistryRoot::kLocalMachine);
 
   // Tells the journal that this run made the folder dir (it did not stand
   // before), so nothing stands in it but what this run wrote: a path

@@ -35,13 +35,13 @@ bool OpenUninstallKey(Registry& registry, bool create) {
   return true;
 }
 
-bool UninstallEntryExists(const std::string& group) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+bool UninstallEntryExists(const std::string& group, RegistryRoot root) {
+  Registry registry(root, RegistryAccess::kRead);
   return OpenUninstallKey(registry, false) && registry.OpenKey(group, false);
 }
 
-void DeleteUninstallEntry(const std::string& group, bool create_path) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+void DeleteUninstallEntry(const std::string& group, bool create_path, RegistryRoot root) {
+  Registry registry(root, RegistryAccess::kAll);
   if (OpenUninstallKey(registry, create_path)) registry.DeleteKey(group);
 }
 

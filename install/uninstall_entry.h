@@ -14,13 +14,15 @@
 // cannot be opened.
 bool OpenUninstallKey(Registry& registry, bool create);
 
-// Whether the group's entry exists.
-bool UninstallEntryExists(const std::string& group);
+// Whether the group's entry exists (below root: the machine's unless said).
+bool UninstallEntryExists(const std::string& group,
+                          RegistryRoot root = RegistryRoot::kLocalMachine);
 
 // Deletes the group's entry with everything beneath it. Failures are passed
 // over: the key may be gone already, or the account may not write there.
 // The caller makes sure group is a plain name of one key.
-void DeleteUninstallEntry(const std::string& group, bool create_path);
+void DeleteUninstallEntry(const std::string& group, bool create_path,
+                          RegistryRoot root = RegistryRoot::kLocalMachine);
 
 // What the list of installed programs shows for one installation.
 struct UninstallEntryFacts {

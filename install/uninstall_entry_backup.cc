@@ -12,9 +12,9 @@ bool OpenEntry(Registry& registry, const std::string& group, bool create) {
 
 }  // namespace
 
-UninstallEntryBackup BackUpUninstallEntry(const std::string& group) {
+UninstallEntryBackup BackUpUninstallEntry(const std::string& group, RegistryRoot root) {
   UninstallEntryBackup backup;
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+  Registry registry(root, RegistryAccess::kRead);
   if (!OpenEntry(registry, group, false)) return backup;
   backup.existed = true;
   std::vector<std::string> names;
@@ -31,15 +31,16 @@ UninstallEntryBackup BackUpUninstallEntry(const std::string& group) {
   return backup;
 }
 
-void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup) {
+void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup,
+                           RegistryRoot root) {
   if (!backup.existed) {
-    DeleteUninstallEntry(group, false);
-    if (UninstallEntryExists(group)) {
+    DeleteUninstallEntry(group, false, root);
+    if (UninstallEntryExists(group, root)) {
       throw ERegistryException("Failed to delete the uninstall entry '" + group + "'");
     }
     return;
   }
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+  Registry registry(root, RegistryAccess::kAll);
   if (!OpenEntry(registry, group, true)) {
     throw ERegistryException("Failed to open the uninstall entry '" + group + "'");
   }

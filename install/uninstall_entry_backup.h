@@ -15,14 +15,17 @@ struct UninstallEntryBackup {
   std::vector<std::pair<std::string, RegistryValue>> values;  // name, value
 };
 
-// Reads the group's entry below the Uninstall key. An entry that cannot be
+// Reads the group's entry below the Uninstall key of root (the machine's
+// unless said). An entry that cannot be
 // opened counts as absent; one whose values cannot all be read raises
 // ERegistryException, since it could not be put back.
-UninstallEntryBackup BackUpUninstallEntry(const std::string& group);
+UninstallEntryBackup BackUpUninstallEntry(const std::string& group,
+                                          RegistryRoot root = RegistryRoot::kLocalMachine);
 
 // Makes the group's entry what backup says: deleted when it did not exist;
 // otherwise every remembered value written back with its type and data and
 // every other value deleted. Raises ERegistryException when a value cannot
 // be written or deleted. The caller makes sure group is a plain name of one
 // key.
-void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup);
+void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup,
+                           RegistryRoot root = RegistryRoot::kLocalMachine);

@@ -188,6 +188,12 @@ TEST(ParseRunOptions, RefusedCommandLines) {
        "/app and /dir apply to setup only, not to a removal", ""},
       {kUninstallExe, {"/dir=C:\\X"}, "/app and /dir apply to setup only, not to a removal", ""},
       {kUninstallExe, {"/quiet", "/passive"}, "/quiet and /passive exclude each other", ""},
+      {kSetupExe, {"/allowdowngrade=yes"}, "/allowdowngrade takes no value", ""},
+      {kSetupExe, {"/AllowDowngrade", "/allowdowngrade"}, "/allowdowngrade is given twice", ""},
+      {kUninstallExe, {"/quiet", "/allowdowngrade"},
+       "/allowdowngrade applies to setup only, not to a removal", ""},
+      {kSetupExe, {"/uninstall", "x.log", "/allowdowngrade"},
+       "/allowdowngrade applies to setup only, not to a removal", ""},
       // The first fault is named; a /log after it is still read.
       {kSetupExe, {"/quiet", "/quiet", "/log=C:\\t.txt"}, "/quiet is given twice", "C:\\t.txt"},
       {kSetupExe, {"/dir", "/log", "t.txt", "/dir=x"}, "/dir needs a value", "t.txt"},
@@ -199,6 +205,38 @@ TEST(ParseRunOptions, RefusedCommandLines) {
     EXPECT_EQ(options.usage_error, c.problem) << line;
     EXPECT_EQ(options.trace_path, c.trace) << line;
     EXPECT_FALSE(options.help) << line;
+  }
+}
+
+// /allowdowngrade is a switch of its own: taken out wherever it stands,
+// changing nothing else of the command line.
+TEST(ParseRunOptions, AllowDowngradeIsTakenOutAlone) {
+  const struct {
+    Params params;
+    bool allowed;
+    RunMode mode;
+    UiLevel ui;
+    Params ignored;
+  } cases[] = {
+      {{}, false, RunMode::kSetup, UiLevel::kFull, {}},
+      {{"/allowdowngrade"}, true, RunMode::kSetup, UiLevel::kFull, {}},
+      {{"/quiet", "/ALLOWDOWNGRADE", "/log=t.txt"}, true, RunMode::kSetup, UiLevel::kQuiet, {}},
+      {{"/passive", "/allowdowngrade", "word"}, true, RunMode::kSetup, UiLevel::kPassive,
+       {"word"}},
+      // Not a prefix match, and not a removal's log.
+      {{"/allowdowngrades"}, false, RunMode::kSetup, UiLevel::kFull, {"/allowdowngrades"}},
+      {{"-allowdowngrade"}, false, RunMode::kSetup, UiLevel::kFull, {"-allowdowngrade"}},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& p : c.params) line += " [" + p + "]";
+    SCOPED_TRACE(line);
+    const RunOptions options = ParseRunOptions(kSetupExe, c.params);
+    EXPECT_EQ(options.usage_error, "");
+    EXPECT_EQ(options.allow_downgrade, c.allowed);
+    EXPECT_EQ(options.mode, c.mode);
+    EXPECT_EQ(options.ui, c.ui);
+    EXPECT_EQ(options.ignored, c.ignored);
   }
 }
 
@@ -222,8 +260,8 @@ TEST(ParseRunOptions, HelpWinsWherePresent) {
 TEST(UsageText, NamesEverySwitchAndStatus) {
   const std::string text = UsageText();
   for (const char* part : {"/quiet", "/passive", "/app=NAME", "/dir=PATH", "/log=FILE",
-                           "/uninstall LOG", "/norestart", "/?", "/help", "3010", "1602",
-                           "1603", "1639"}) {
+                           "/uninstall LOG", "/norestart", "/allowdowngrade", "/?", "/help",
+                           "3010", "1602", "1603", "1638", "1639"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

@@ -155,6 +155,47 @@ TEST_F(SilentSetupTest, TheTraceSaysWhatBecameOfTheEarlierInstallation) {
   }
 }
 
+// Over "second app" 2.0: an older medium ends with 1638 and nothing
+// written unless /allowdowngrade is given; the same version, a newer one
+// or a medium without a version install as before.
+TEST_F(SilentSetupTest, AnOlderVersionNeedsAllowDowngrade) {
+  const std::string target = InDir(dir_, "second-default");
+  const std::string ini = "[data]\narc=second.pkg\ndest=" + target + "\npgroup=" + kSecondGroup;
+  const struct {
+    const char* medium_version;  // "" for none
+    bool allow;
+    int status;
+    const char* version_after;
+  } cases[] = {
+      {"1.9", false, kExitNewerInstalled, "2.0"},
+      {"1.9", true, kExitSuccess, "1.9"},
+      {"2", false, kExitSuccess, "2"},
+      {"2.0.1", false, kExitSuccess, "2.0.1"},
+      {"", false, kExitSuccess, "<missing>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.medium_version) + (c.allow ? " /allowdowngrade" : ""));
+    DeleteUninstallKeyOf(kSecondGroup);
+    dir_.Write("medium/second app.ini",
+               ini + "\nversion=2.0\n[links]\ncount=1\ndata1=bin\\tool.txt\nname1=Tool\n");
+    ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "second app", "")), kExitSuccess) << Trace();
+    dir_.Write("medium/second app.ini", ini + "\nversion=" + c.medium_version + "\n");
+    const std::set<std::string> before = Snapshot();
+    RunOptions options = Options(UiLevel::kQuiet, "second app", "");
+    options.allow_downgrade = c.allow;
+
+    EXPECT_EQ(Setup(options), c.status) << Trace();
+
+    EXPECT_EQ(UninstallValue(kSecondGroup, "DisplayVersion"), c.version_after);
+    if (c.status == kExitNewerInstalled) {
+      EXPECT_EQ(Snapshot(), before);
+      EXPECT_EQ(Trace(), "Not installed: " + std::string(kSecondGroup) +
+                             " 2.0 is installed; this medium holds the older 1.9; "
+                             "/allowdowngrade installs it all the same.\r\n");
+    }
+  }
+}
+
 TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {
   struct Case {
     const char* name;

@@ -142,6 +142,41 @@ TEST_F(InUseTest, HeldFilesWaitForTheNextStartAndNothingStaysForGood) {
   }
 }
 
+// Taking over an earlier installation in another folder whose files a
+// running program holds: what cannot go now goes at the next start, and
+// then nothing of the earlier folder is left.
+TEST_F(InUseTest, ATakeOverLeavesHeldFilesOfTheEarlierFolderToTheNextStart) {
+  const struct {
+    SimulatedHold hold;
+    const char* held;  // below the earlier folder
+    int status;
+  } cases[] = {
+      {SimulatedHold::kProgram, "app.exe", kExitSuccess},
+      {SimulatedHold::kOpenFile, "data\\readme.txt", kExitRestartNeeded},
+      {SimulatedHold::kFolder, "data", kExitRestartNeeded},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    Reset();
+    const std::string earlier = InDir(*root_, "earlier");
+    item_.Info.Dest = earlier;
+    StringList lines;
+    ASSERT_EQ(Install(1, &lines), kExitSuccess);
+    SimulateHold(JoinPath(earlier, c.held), c.hold);
+    item_.Info.Dest = dest_;
+
+    EXPECT_EQ(Install(2, &lines), c.status) << ::testing::PrintToString(lines);
+    EXPECT_EQ(FileBytes(At("app.exe")), "v2 program");
+    if (c.status == kExitRestartNeeded) {
+      EXPECT_TRUE(Mentions(lines, JoinPath(earlier, c.held))) << ::testing::PrintToString(lines);
+    }
+
+    CarryOutNextStart();
+    EXPECT_FALSE(Env::Default().DirectoryExists(earlier)) << ::testing::PrintToString(Tree(earlier));
+    EXPECT_TRUE(BackupFolders().empty()) << ::testing::PrintToString(Tree(dest_));
+  }
+}
+
 // Without a question the removal goes on; with one, Cancel changes nothing
 // and Retry looks again.
 TEST_F(InUseTest, RetryLooksAgainAndCancelChangesNothing) {

@@ -36,6 +36,8 @@ const Records kRecords = {
     {JournalChange::kCreated, "", ""},
     {JournalChange::kReplaced, "C:\\Programs\\Group\\Tool.lnk", "C:\\App\\.setup-backup\\2.bak"},
     {JournalChange::kEntry, "Other Group", "", {false, {}}},
+    // The current user's entry, which a take-over deleted.
+    {JournalChange::kUserEntry, "Group", "", {true, {{"DisplayName", Value(1, "Group")}}}},
 };
 
 TEST(JournalFileTest, EveryCutKeepsTheCompleteRecordsOnly) {

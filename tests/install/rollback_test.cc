@@ -23,17 +23,20 @@ namespace {
 using Reports = std::vector<int32_t>;
 using State = std::map<std::string, std::string>;
 
-// Every value of the group's uninstall entry with its type and data.
-State EntryState(const std::string& group) {
+// Every value of the group's uninstall entry with its type and data (below
+// root: the machine's unless said).
+State EntryState(const std::string& group, RegistryRoot root = RegistryRoot::kLocalMachine) {
   State state;
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kRead);
+  Registry registry(root, RegistryAccess::kRead);
+  const std::string prefix =
+      root == RegistryRoot::kLocalMachine ? "registry:" : "user registry:";
   if (OpenUninstallKey(registry, false) && registry.OpenKey(group, false)) {
     std::vector<std::string> names;
     registry.ListValues(&names);
     for (const std::string& name : names) {
       RegistryValue value;
       registry.ReadValue(name, &value);
-      state["registry:" + name] = std::to_string(value.type) + ":" + value.data;
+      state[prefix + name] = std::to_string(value.type) + ":" + value.data;
     }
   }
   return state;
@@ -1063,6 +1066,242 @@ TEST(UninstallEntryBackupTest, RestoresEveryValueExactly) {
   }
   RestoreUninstallEntry(group, absent);
   EXPECT_FALSE(UninstallKeyPresent(group));
+}
+
+// What differs between two states, by name only: the states hold whole
+// programs, too large to print.
+std::string Differences(const State& now, const State& before) {
+  std::string differences;
+  for (const auto& [name, value] : now) {
+    auto found = before.find(name);
+    if (found == before.end()) differences += "new: " + name + "\n";
+    else if (found->second != value) differences += "changed: " + name + "\n";
+  }
+  for (const auto& [name, value] : before) {
+    if (!now.count(name)) differences += "gone: " + name + "\n";
+  }
+  return differences;
+}
+
+// The earlier installation lives in another folder than the new one goes
+// to: the new one takes it over. Its files and shortcuts go through the
+// journal, so a stop, a failure or a killed run brings all of it back.
+class TakeOverTest : public RollbackTest {
+ public:
+  void TearDown() override {
+    DeleteUninstallEntry(kGroup, false, RegistryRoot::kCurrentUser);
+    RollbackTest::TearDown();
+  }
+
+  // The first version in earlier_ (with a user's file beside it when
+  // asked), then the second version's archive and shortcuts for dest_.
+  void InstallEarlierElsewhere(bool users_file = true) {
+    earlier_ = InDir(*root_, "earlier\\app");
+    item_.Info.Dest = earlier_;
+    WriteArchive({{"a.txt", "first a"}, {"sub\\b.txt", "first b"}, {"sub\\c.txt", "first c"}});
+    AddLink("a.txt", "Tool");
+    AddLink("sub\\b.txt", "Old\\Only");  // the second version has no such shortcut
+    item_.Details.Version = "1.0";
+    RunResult first = Run();
+    ASSERT_FALSE(first.failed) << first.message;
+    if (users_file) root_->Write("earlier/app/mine.txt", "the user's own");
+    item_.Info.Dest = dest_;
+    item_.LinkTargets.clear();
+    item_.LinkNames.clear();
+    AddLink("a.txt", "Tool");
+    item_.Details.Version = "2.0";
+    WriteArchive({{"a.txt", "second a"}, {"new\\d.txt", "second d"}});
+  }
+
+  // The machine's entry made the current user's, as a per-user
+  // installation leaves it.
+  void MoveEntryToTheUser() {
+    RestoreUninstallEntry(kGroup, BackUpUninstallEntry(kGroup), RegistryRoot::kCurrentUser);
+    DeleteUninstallKeyOf(kGroup);
+  }
+
+  State NowWithUserEntry() {
+    State state = Now();
+    for (const auto& [name, value] : EntryState(kGroup, RegistryRoot::kCurrentUser)) {
+      state[name] = value;
+    }
+    return state;
+  }
+
+  static bool Notes(const RunResult& run, const std::string& text) {
+    for (const std::string& notice : run.notices) {
+      if (notice.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string earlier_;
+};
+
+TEST_F(TakeOverTest, TheEarlierFolderKeepsOnlyTheUsersFilesAndOneEntryStays) {
+  for (const bool users_file : {true, false}) {
+    for (const bool per_user : {false, true}) {
+      SCOPED_TRACE(std::string(users_file ? "a user's file" : "no user's file") +
+                   (per_user ? ", the earlier one for the user" : ""));
+      Reset();
+      InstallEarlierElsewhere(users_file);
+      if (per_user) MoveEntryToTheUser();
+
+      RunResult run = Run();
+
+      ASSERT_FALSE(run.failed) << run.message;
+      const std::set<std::string> left =
+          users_file ? std::set<std::string>{"mine.txt"} : std::set<std::string>{};
+      EXPECT_EQ(Env::Default().DirectoryExists(earlier_), users_file);
+      if (users_file) EXPECT_EQ(Tree(earlier_), left);
+      EXPECT_EQ(FileBytes(JoinPath(dest_, "new\\d.txt")), "second d");
+      const std::string group_dir = JoinPath(programs_, kGroup);
+      EXPECT_EQ(Tree(group_dir), (std::set<std::string>{"Tool.lnk"}));
+      EXPECT_EQ(UninstallValue(kGroup, "UninstallString"),
+                "\"" + JoinPath(dest_, "uninstall.exe") + "\"");
+      EXPECT_EQ(UninstallValue(kGroup, "DisplayVersion"), "2.0");
+      EXPECT_TRUE(EntryState(kGroup, RegistryRoot::kCurrentUser).empty());
+      EXPECT_TRUE(Notes(run, "Took over the earlier installation of " + std::string(kGroup) +
+                                 " in " + earlier_));
+      EXPECT_TRUE(Notes(run, "Removed: " + JoinPath(earlier_, "uninstall.exe")));
+      EXPECT_EQ(Notes(run, "Removed the current user's uninstall entry"), per_user);
+      // Nothing of the journal is left anywhere.
+      for (const std::string& entry : Tree(Base(*root_))) {
+        EXPECT_EQ(entry.find(".setup-backup"), std::string::npos) << entry;
+      }
+    }
+  }
+}
+
+// A stop or a failure after the earlier installation went aside puts it
+// back, files, shortcuts and both entries, byte for byte.
+TEST_F(TakeOverTest, StopsAndFailuresPutTheEarlierInstallationBack) {
+  struct Case {
+    const char* what;
+    std::function<void(TakeOverTest&)> arrange;
+    std::function<void(Installer&, int32_t)> on_report;
+    std::function<void(Installer&, InstallStep)> on_step;
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {"Cancel at the first file", {},
+       [](Installer& installer, int32_t) { installer.Terminate(); }, {}, false},
+      {"Cancel after the shortcuts", {}, {},
+       [](Installer& installer, InstallStep step) {
+         if (step == InstallStep::kShortcutsCreated) installer.Terminate();
+       },
+       false},
+      {"uninstall.exe cannot be put in place",
+       [](TakeOverTest& t) { Env::Default().CreateDirectories(JoinPath(t.dest_, "uninstall.exe")); },
+       {}, {}, true},
+  };
+  for (const bool per_user : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (per_user ? ", the earlier one for the user" : ""));
+      Reset();
+      InstallEarlierElsewhere();
+      if (per_user) MoveEntryToTheUser();
+      if (c.arrange) c.arrange(*this);
+      const State before = NowWithUserEntry();
+
+      RunResult run = Run(c.on_report, c.on_step);
+
+      EXPECT_EQ(run.failed, c.failed) << run.message;
+      EXPECT_EQ(run.stopped, !c.failed);
+      EXPECT_EQ(Differences(NowWithUserEntry(), before), "");
+    }
+  }
+}
+
+// A run killed after the earlier installation went aside, before or after
+// the entry was written (and the current user's deleted): the next run into
+// the new folder puts the earlier one back where it was, with its entry.
+TEST_F(TakeOverTest, AKilledTakeOverIsUndoneByTheNextRun) {
+  const struct {
+    InstallStep kill_at;
+    bool per_user;
+  } cases[] = {{InstallStep::kStopFlagRead, false},
+               {InstallStep::kEntryWritten, false},
+               {InstallStep::kStopFlagRead, true},
+               {InstallStep::kEntryWritten, true}};
+  for (const auto& [kill_at, per_user] : cases) {
+    SCOPED_TRACE(std::string(kill_at == InstallStep::kStopFlagRead ? "before the entry"
+                                                                    : "after the entry") +
+                 (per_user ? ", the earlier one for the user" : ""));
+    Reset();
+    InstallEarlierElsewhere();
+    if (per_user) MoveEntryToTheUser();
+    const State before = NowWithUserEntry();
+
+    namespace fs = std::filesystem;
+    const fs::path base(Base(*root_));
+    const fs::path frozen = base / "frozen";
+    std::string not_copied;
+    // The registry as the kill leaves it, put back once the run has ended.
+    UninstallEntryBackup entry_at_kill, user_entry_at_kill;
+    RunResult killed = Run({}, [&](Installer&, InstallStep step) {
+      if (step != kill_at) return;
+      entry_at_kill = BackUpUninstallEntry(kGroup);
+      user_entry_at_kill = BackUpUninstallEntry(kGroup, RegistryRoot::kCurrentUser);
+      std::error_code error;
+      fs::create_directories(frozen, error);
+      for (const char* top : {"dest", "programs", "earlier"}) {
+        fs::copy(base / top, frozen / top, fs::copy_options::recursive, error);
+        if (error && not_copied.empty()) not_copied = error.message();
+      }
+    });
+    ASSERT_FALSE(killed.failed) << killed.message;
+#ifdef _WIN32
+    if (!not_copied.empty()) GTEST_SKIP() << "the running installer holds its journal";
+#endif
+    ASSERT_EQ(not_copied, "");
+    for (const char* top : {"dest", "programs", "earlier"}) {
+      fs::remove_all(base / top);
+      fs::rename(frozen / top, base / top);
+    }
+    fs::remove(frozen);
+    RestoreUninstallEntry(kGroup, entry_at_kill);
+    RestoreUninstallEntry(kGroup, user_entry_at_kill, RegistryRoot::kCurrentUser);
+    ASSERT_FALSE(Env::Default().FileExists(JoinPath(earlier_, "install.log")));
+
+    RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });
+
+    EXPECT_FALSE(next.failed) << next.message;
+    EXPECT_EQ(Differences(FilesOf(NowWithUserEntry()), FilesOf(before)), "");
+  }
+}
+
+// An earlier folder reached through a link or junction may be anyone's:
+// nothing in it is touched, and the notices say why.
+TEST_F(TakeOverTest, AnEarlierFolderReachedThroughALinkIsLeftAlone) {
+  InstallEarlierElsewhere();
+  const std::string real = InDir(*root_, "real");
+  Env::Default().MoveFileTo(InDir(*root_, "earlier"), real);
+  if (!MakeFolderLink(real, InDir(*root_, "earlier"))) GTEST_SKIP() << "the system makes no links";
+  const std::set<std::string> before = Tree(real);
+
+  RunResult run = Run();
+
+  ASSERT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(Tree(real), before);
+  EXPECT_TRUE(Notes(run, "Passed over " + earlier_ + ": it is reached through the link"));
+}
+
+// For the current user alone where the machine has the application: refused
+// before anything is written.
+TEST_F(TakeOverTest, TheUserAloneIsRefusedWhereTheMachineHasIt) {
+  InstallEarlierElsewhere();
+  item_.Scope = InstallScope::kUser;
+  const State before = NowWithUserEntry();
+
+  RunResult run = Run();
+
+  EXPECT_TRUE(run.failed);
+  EXPECT_NE(run.message.find(std::string(kGroup) + " is installed for all users of this computer (in " +
+                             earlier_ + ")"),
+            std::string::npos)
+      << run.message;
+  EXPECT_EQ(Differences(NowWithUserEntry(), before), "");
 }
 
 }  // namespace
