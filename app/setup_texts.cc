@@ -11,5 +11,6 @@ SetupTexts ReadSetupIni(const std::string& program_dir) {
     texts.LocaleText[key] = IniString(ini, "locale", std::to_string(key));
   }
   texts.AppNames = SplitCommaText(IniString(ini, "general", "apps"));
+  texts.Scope = ParseInstallScope(ini.ReadString("general", "scope", ""));
   return texts;
 }

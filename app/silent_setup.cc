@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/destination.h"
 #include "app/exit_status.h"
 #include "app/install_result.h"
 #include "app/setup_texts.h"
@@ -27,7 +28,7 @@ AppItem UnattendedItem(const RunOptions& options, const std::string& program_dir
   auto apps = std::make_unique<AppList>();
   LoadAppList(texts.AppNames, *apps, program_dir);
   AppItem item = apps->Items[index];
-  if (!options.dest.empty()) item.Info.Dest = options.dest;
+  SetScopeAndDestination(texts.Scope, texts.AppNames[index], options.dest, item);
   return item;
 }
 
@@ -52,7 +53,7 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
 }
 
 int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
-                       const std::function<void()>& after_removal) {
+                       const std::function<void(InstallScope)>& after_removal) {
   trace.Line("Removing the installation recorded in " + options.log_path);
   RemovalEnd end{kExitFailed, {}};
   try {
@@ -66,7 +67,7 @@ int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
         &report);
     end = EndOfRemoval(report);
     // An installation that stays registered keeps its uninstaller.
-    if (after_removal && end.status != kExitFailed) after_removal();
+    if (after_removal && end.status != kExitFailed) after_removal(report.scope);
   } catch (const std::exception& error) {
     trace.Line("Failed: " + std::string(error.what()));
     return kExitFailed;

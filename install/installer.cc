@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "config/install_scope.h"
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/install_places.h"
 #include "install/package_archive.h"
-#include "install/pending_deletions.h"
 #include "install/phase_times.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
@@ -53,7 +53,7 @@ Installer::Installer(const AppItem& item, TProgressEvent on_progress, std::strin
       OnStep(std::move(on_step)),
       Item(item),
       program_dir_(std::move(program_dir)),
-      next_(MachineNextStart()) {
+      next_(NextStartOf(item.Scope)) {
   if (!OnProgress) OnProgress = [](int32_t) {};
   Start();
 }
@@ -117,6 +117,11 @@ void Installer::Fail(const std::string& message) {
 }
 
 void Installer::RefuseUnsafeNames() const {
+  // A relative folder would land below whatever folder setup was started in.
+  if (IsRelativeFolder(Item.Info.Dest)) {
+    throw Exception("Unsuitable destination folder: " +
+                    DestinationProblem(InstallScope::kMachine, Item.Info.Dest));
+  }
   const std::string& group = Item.Info.PGroup;
   std::string reason = UnsafeRelativePathReason(group);
   if (!reason.empty()) {
@@ -425,7 +430,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   Step(InstallStep::kUninstallerCopied);
 
   PhaseScope phase(times_, Phase::kRegistry);
-  entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
+  entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup, Item.Scope);
   entry_backed_up_ = true;
   // On the disk before the entry changes, so that a kill from here on
   // still gets the earlier entry back.
@@ -447,7 +452,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   paths.push_back(uninstaller_path_);
   paths.push_back(JoinPath(dest, "install.log"));
   paths.push_back(WithoutTrailingSeparators(dest));
-  CancelPendingDeletions(paths);
+  next_.Cancel(paths);
 }
 
 // A truncated uninstall.exe could never remove the application, so the copy

@@ -10,7 +10,9 @@
 //   'E' the uninstall entry of a program group is about to be written: the
 //       group, one byte 1 or 0 (whether the entry existed), the number of
 //       its values, then per value its name, its type and its data.
-// 'E' came later than the others under the same tag: a journal without it
+//   'U' the same for the uninstall entry of a per-user installation, below
+//       the current user's Uninstall key (fields as for 'E').
+// 'E' came later than the others under the same tag, 'U' later still: a journal without it
 // reads as before, and a reader that does not know it stops there, after
 // every file record (the entry is written after the files). A record is
 // written with one write before the change it describes, so a killed run

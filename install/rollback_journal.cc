@@ -95,7 +95,7 @@ void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const 
                 ", which is not this installation's");
     return;
   }
-  const bool was_there = UninstallEntryExists(places.group);
+  const bool was_there = UninstallEntryExists(places.group, record.entry.scope);
   try {
     RestoreUninstallEntry(places.group, record.entry);
   } catch (const std::exception& e) {
@@ -484,7 +484,7 @@ StringList RollbackJournal::RemoveLeftovers(const std::string& dest, NextStart& 
       }
     }
     EmptyFolder(folder, files, false, next, &handed);
-    if (!env.DirectoryExists(folder)) CancelPendingDeletionsBelow(folder);
+    if (!env.DirectoryExists(folder)) next.CancelBelow(folder);
   }
   return handed;
 }
