@@ -23,5 +23,6 @@ constexpr int kLocaleKeys[] = {1, 2, 3, 4, 5, 6, 8, 9};
 
 // Reads "<program_dir>setup.ini". A missing file, section or key is no error:
 // each such text reads "error", and a missing scope is kMachine. A scope
-// other than "machine" or "user" raises Exception (ParseInstallScope).
+// other than "machine" or "user" raises Exception "setup.ini: [general] "
+// followed by ParseInstallScope's text.
 SetupTexts ReadSetupIni(const std::string& program_dir);

@@ -18,8 +18,8 @@ inline RegistryRoot UninstallRoot(InstallScope scope) {
 
 // The value of setup.ini's [general] scope: missing (empty) or "machine"
 // is kMachine, "user" is kUser, letter case ignored. Anything else raises
-// Exception naming the key and the value, as a medium meant for one user
-// must not quietly install for the machine.
+// Exception "scope \"<value>\" is neither \"machine\" nor \"user\"", as a
+// medium meant for one user must not quietly install for the machine.
 InstallScope ParseInstallScope(const std::string& value);
 
 // Whether dest names a folder relative to a current folder: no drive

@@ -36,6 +36,12 @@ const Records kRecords = {
     {JournalChange::kCreated, "", ""},
     {JournalChange::kReplaced, "C:\\Programs\\Group\\Tool.lnk", "C:\\App\\.setup-backup\\2.bak"},
     {JournalChange::kEntry, "Other Group", "", {false, {}}},
+    // A per-user installation's entry: it must come back below the user's
+    // key, not the machine's.
+    {JournalChange::kEntry,
+     "User Group",
+     "",
+     {true, {{"DisplayName", Value(kRegSz, std::string("User Group\0", 11))}}, InstallScope::kUser}},
 };
 
 TEST(JournalFileTest, EveryCutKeepsTheCompleteRecordsOnly) {

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
+#include "platform/ini_file.h"
 #include "platform/names.h"
 #include "stream/archive_coding.h"
 #include "sys/path_utils.h"
@@ -62,7 +63,7 @@ size_t PutCodedLast(const std::string& medium_dir, std::vector<std::string>& nam
 
 }  // namespace
 
-void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
+ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_exe,
                  const std::string& setup_exe, int code_page, const PackCoding& coding,
                  bool follow_links, const PackProgress& progress) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
@@ -82,8 +83,14 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     for (const MediumProblem& p : problems) text += "\n  " + p.Line();
     throw Exception(text);
   }
-  const std::string program =
+  // Checked above: the value is one of the two.
+  const IniFile setup_ini(HostSpelling(JoinPath(medium_dir, "setup.ini")));
+  const InstallScope scope = ParseInstallScope(setup_ini.ReadString("general", "scope", ""));
+  std::string program =
       setup_exe.empty() ? HostSpelling(JoinPath(medium_dir, "setup.exe")) : setup_exe;
+  if (setup_exe.empty() && scope == InstallScope::kUser && AsksForAdministrator(program)) {
+    program = FindDefaultProgram(Env::Default().ExePath(), kDefaultUserProgramName);
+  }
   OutputGuard guard(out_exe, {program});
   CheckProgram(program);
   std::vector<std::string> names;
@@ -114,4 +121,5 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   out.WriteBuffer(trailer.data(), static_cast<int32_t>(trailer.size()));
   out.Close();
   guard.Commit();
+  return {program, scope};
 }

@@ -237,11 +237,12 @@ void Medium(Context& c) {
     bar->Update(done, total);
   };
   std::vector<std::string> warnings;
+  ChosenProgram written;
   auto warn = [&] {
     for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
   };
   try {
-    BuildMedium(c.operands[0], c.operands[1], options, &warnings);
+    written = BuildMedium(c.operands[0], c.operands[1], options, &warnings);
     bar.reset();
   } catch (...) {
     bar.reset();
@@ -250,16 +251,23 @@ void Medium(Context& c) {
     throw;
   }
   warn();
+  if (written.scope == InstallScope::kUser) {
+    c.out << "setup program for installations per user: " << written.path << "\n";
+  }
   c.out << "medium written to " << c.operands[1] << " (archives coded "
         << DescribeCoding(c.coding) << ")\n";
 }
 
 void Bundle(Context& c) {
+  ChosenProgram bundled;
   {
     ProgressBar bar(c.err, c.show_progress, "bundling");
-    WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
-                c.Flag(kFollowLinksOption),
-                [&](int64_t done, int64_t total) { bar.Update(done, total); });
+    bundled = WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(),
+                          c.coding, c.Flag(kFollowLinksOption),
+                          [&](int64_t done, int64_t total) { bar.Update(done, total); });
+  }
+  if (bundled.scope == InstallScope::kUser) {
+    c.out << "setup program for installations per user: " << bundled.path << "\n";
   }
   c.out << "bundle written to " << c.operands[1] << " (medium coded " << DescribeCoding(c.coding)
         << ")\n";

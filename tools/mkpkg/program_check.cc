@@ -58,3 +58,10 @@ std::string SetupProgramProblem(const std::string& path) {
   }
   return HeadProblem(head);
 }
+
+bool AsksForAdministrator(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (!bytes.empty()) file.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  return bytes.find("level=\"requireAdministrator\"") != std::string::npos;
+}
