@@ -89,7 +89,15 @@ ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_
   std::string program =
       setup_exe.empty() ? HostSpelling(JoinPath(medium_dir, "setup.exe")) : setup_exe;
   if (setup_exe.empty() && scope == InstallScope::kUser && AsksForAdministrator(program)) {
-    program = FindDefaultProgram(Env::Default().ExePath(), kDefaultUserProgramName);
+    // The same processor's per-user variant.
+    const char* variant = IsX86Program(program) ? kUserProgramNameX86 : kDefaultUserProgramName;
+    try {
+      program = FindDefaultProgram(Env::Default().ExePath(), variant);
+    } catch (const Exception& e) {
+      throw Exception("the medium is for one user (setup.ini [general] scope=user), but its "
+                      "setup.exe asks for an administrator, and the program for per-user media: " +
+                      std::string(e.what()));
+    }
   }
   OutputGuard guard(out_exe, {program});
   CheckProgram(program);

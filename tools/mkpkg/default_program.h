@@ -11,6 +11,7 @@
 // (scope = user), which asks for no administrator.
 inline constexpr const char* kDefaultProgramName = "setup-x64.exe";
 inline constexpr const char* kDefaultUserProgramName = "setup-user-x64.exe";
+inline constexpr const char* kUserProgramNameX86 = "setup-user-x86.exe";
 // The folder under PREFIX/share/ that the release packages put it in.
 inline constexpr const char* kDefaultProgramFolder = "setup-tools";
 

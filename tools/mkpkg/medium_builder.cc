@@ -164,6 +164,13 @@ class DescriptionChecker {
       try {
         const std::string problem = SetupProgramProblem(r_.d.program);
         if (!problem.empty()) Add("[setup] program: " + r_.d.program + " " + problem);
+        if (problem.empty() && r_.scope == InstallScope::kUser &&
+            AsksForAdministrator(r_.d.program)) {
+          r_.warnings.push_back("[setup] program: " + r_.d.program +
+                                " asks for an administrator, but the medium is for one user "
+                                "(scope = user); the per-user program is " +
+                                kDefaultUserProgramName);
+        }
       } catch (const std::exception& e) {
         Add(std::string("[setup] program: ") + e.what());
       }

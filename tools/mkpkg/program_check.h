@@ -15,3 +15,8 @@ std::string SetupProgramProblem(const std::string& path);
 // manifest resource is plain text in the file). A file that cannot be read
 // raises Exception.
 bool AsksForAdministrator(const std::string& path);
+
+// Whether the file at path is a setup program (SetupProgramProblem says
+// "") for the 32-bit x86 processor. A file that cannot be read raises
+// Exception.
+bool IsX86Program(const std::string& path);
