@@ -16,8 +16,9 @@ void SetScopeAndDestination(InstallScope scope, const std::string& app, const st
   if (!problem.empty()) throw Exception(app + ".ini: [data] dest: " + problem);
   const std::string programs = UserProgramsFolder();
   if (programs.empty()) {
-    throw Exception("The folder for the user's programs cannot be found (or its name is "
-                    "outside the ANSI code page)");
+    throw Exception(
+        "The folder for the user's programs cannot be found (or its name is "
+        "outside the ANSI code page)");
   }
   item.Info.Dest = JoinPath(programs, item.Info.Dest);
 }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/destination.h"
 #include "app/exit_status.h"
 #include "app/gauge_win32.h"
 #include "app/install_result.h"
 #include "app/self_delete.h"
 #include "app/silent_setup.h"
-#include "app/destination.h"
 #include "app/uninstaller.h"
 #include "install/earlier_installation.h"
 #include "platform/env.h"

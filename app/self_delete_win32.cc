@@ -2,8 +2,8 @@
 
 #include "app/self_delete.h"
 #include "install/user_next_start.h"
-#include "platform/names.h"
 #include "platform/env.h"
+#include "platform/names.h"
 #include "platform/shell.h"
 #include "sys/path_utils.h"
 

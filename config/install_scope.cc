@@ -21,11 +21,13 @@ std::string DestinationProblem(InstallScope scope, const std::string& dest) {
     if (!IsRelativeFolder(dest)) return "";
     return "the destination \"" + dest +
            "\" is relative; an installation for the whole machine needs a full path "
-           "(such as C:\\Program Files\\" + dest + ")";
+           "(such as C:\\Program Files\\" +
+           dest + ")";
   }
   const std::string reason = UnsafeRelativePathReason(dest);
   if (reason.empty()) return "";
   return "the destination \"" + dest +
          "\" must name a folder below the user's programs folder (relative, without a drive, "
-         "a leading backslash or \"..\"): " + reason;
+         "a leading backslash or \"..\"): " +
+         reason;
 }

@@ -138,7 +138,8 @@ void JournalFileWriter::WriteAll(const std::string& bytes) {
 
 bool JournalRecord::operator==(const JournalRecord& other) const {
   if (change != other.change || path != other.path || backup != other.backup ||
-      entry.existed != other.entry.existed || entry.scope != other.entry.scope || entry.values.size() != other.entry.values.size()) {
+      entry.existed != other.entry.existed || entry.scope != other.entry.scope ||
+      entry.values.size() != other.entry.values.size()) {
     return false;
   }
   for (size_t i = 0; i < entry.values.size(); ++i) {

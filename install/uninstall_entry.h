@@ -18,8 +18,7 @@
 bool OpenUninstallKey(Registry& registry, bool create);
 
 // Whether the group's entry exists.
-bool UninstallEntryExists(const std::string& group,
-                          InstallScope scope = InstallScope::kMachine);
+bool UninstallEntryExists(const std::string& group, InstallScope scope = InstallScope::kMachine);
 
 // The scope of the installation in install_folder whose program group is
 // group: kUser when the current user's uninstall key holds the group's

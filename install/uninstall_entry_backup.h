@@ -14,7 +14,7 @@
 struct UninstallEntryBackup {
   bool existed = false;
   std::vector<std::pair<std::string, RegistryValue>> values;  // name, value
-  InstallScope scope = InstallScope::kMachine;  // whose Uninstall key holds it
+  InstallScope scope = InstallScope::kMachine;                // whose Uninstall key holds it
 };
 
 // Reads the group's entry below the Uninstall key of scope. An entry that cannot be

@@ -74,17 +74,21 @@ class UserList : public NextStart {
     return Add(kMove + Quoted(from) + " " + Quoted(to));
   }
   void Cancel(const std::vector<std::string>& paths) override {
-    RemoveWhere([&](const std::string& deleted) {
-      for (const std::string& path : paths) {
-        if (!path.empty() && Key(path) == Key(deleted)) return true;
-      }
-      return false;
-    }, paths.empty() ? "" : paths.front());
+    RemoveWhere(
+        [&](const std::string& deleted) {
+          for (const std::string& path : paths) {
+            if (!path.empty() && Key(path) == Key(deleted)) return true;
+          }
+          return false;
+        },
+        paths.empty() ? "" : paths.front());
   }
   void CancelBelow(const std::string& folder) override {
-    RemoveWhere([&](const std::string& deleted) {
-      return Key(deleted) == Key(folder) || IsPathInside(deleted, folder);
-    }, folder);
+    RemoveWhere(
+        [&](const std::string& deleted) {
+          return Key(deleted) == Key(folder) || IsPathInside(deleted, folder);
+        },
+        folder);
   }
 
  private:

@@ -1,9 +1,9 @@
 // Win32 side of the shell services: the shell link object through COM, the
 // Windows directory, short paths and the folder picker.
 #include <windows.h>
+#include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <knownfolders.h>
 #include <shobjidl.h>
 
 #include <cstring>
@@ -61,8 +61,8 @@ std::string UserProgramsFolder() {
   PWSTR known = nullptr;
   std::string folder;
   bool fits = true;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_UserProgramFiles, KF_FLAG_DONT_VERIFY, nullptr,
-                                     &known))) {
+  if (SUCCEEDED(
+          SHGetKnownFolderPath(FOLDERID_UserProgramFiles, KF_FLAG_DONT_VERIFY, nullptr, &known))) {
     folder = ToAnsiCodePage(known, &fits);
   }
   CoTaskMemFree(known);

@@ -206,7 +206,8 @@ TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
   int after_removal = 0;
   RunTrace trace(TracePath());
 
-  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope) { ++after_removal; }), kExitSuccess);
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope) { ++after_removal; }),
+            kExitSuccess);
 
   EXPECT_EQ(after_removal, 1);
   EXPECT_FALSE(Env::Default().DirectoryExists(target)) << ::testing::PrintToString(Tree(target));
@@ -250,7 +251,8 @@ TEST_F(SilentSetupTest, SilentRemovalOfAMissingLogFailsBeforeAnythingElse) {
   options.log_path = InDir(dir_, "nowhere\\install.log");
   int after_removal = 0;
   RunTrace trace(TracePath());
-  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope) { ++after_removal; }), kExitFailed);
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope) { ++after_removal; }),
+            kExitFailed);
   EXPECT_EQ(after_removal, 0);
   EXPECT_NE(Trace().find("Failed: Cannot open file " + options.log_path + "\r\n"),
             std::string::npos)

@@ -11,7 +11,7 @@ TEST(InstallScope, ReadsTheValueOfSetupIni) {
     const char* value;
     InstallScope scope;
   } cases[] = {
-      {"", InstallScope::kMachine},     {"machine", InstallScope::kMachine},
+      {"", InstallScope::kMachine},        {"machine", InstallScope::kMachine},
       {"Machine", InstallScope::kMachine}, {"user", InstallScope::kUser},
       {"USER", InstallScope::kUser},
   };
@@ -51,8 +51,7 @@ TEST(InstallScope, DestinationRulesOfEachScope) {
       {"con", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DestinationProblem(InstallScope::kMachine, c.dest).empty(), c.fits_machine)
-        << c.dest;
+    EXPECT_EQ(DestinationProblem(InstallScope::kMachine, c.dest).empty(), c.fits_machine) << c.dest;
     EXPECT_EQ(DestinationProblem(InstallScope::kUser, c.dest).empty(), c.fits_user) << c.dest;
   }
 }

@@ -41,7 +41,9 @@ const Records kRecords = {
     {JournalChange::kEntry,
      "User Group",
      "",
-     {true, {{"DisplayName", Value(kRegSz, std::string("User Group\0", 11))}}, InstallScope::kUser}},
+     {true,
+      {{"DisplayName", Value(kRegSz, std::string("User Group\0", 11))}},
+      InstallScope::kUser}},
 };
 
 TEST(JournalFileTest, EveryCutKeepsTheCompleteRecordsOnly) {

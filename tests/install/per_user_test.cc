@@ -52,8 +52,8 @@ TEST_F(PerUserTest, TheEntryIsTheUsersAndTheRemovalFindsIt) {
   machine.Scope = InstallScope::kMachine;
   WriteUninstallEntry(machine, {"C:\\Other\\uninstall.exe", 1, "20260101"});
   RemovalReport report;
-  ASSERT_TRUE(UninstallFromLog(JoinPath(dest_, "install.log"),
-                               [](const std::string&) { return true; }, &report));
+  ASSERT_TRUE(UninstallFromLog(
+      JoinPath(dest_, "install.log"), [](const std::string&) { return true; }, &report));
   EXPECT_EQ(report.scope, InstallScope::kUser);
   EXPECT_EQ(UserEntryValue(kGroup, "DisplayName"), "<missing>");
   EXPECT_EQ(UninstallValue(kGroup, "InstallLocation"), "C:\\Other\\");

@@ -77,14 +77,15 @@ TEST_F(UserNextStartTest, EachRequestIsOneNumberedCommandInItsOrder) {
   ASSERT_TRUE(next.Replace(file_ + ".new", file_));
   Values values = RunOnceValues();
   std::sort(values.begin(), values.end());
-  EXPECT_EQ(values, (Values{
-                        {"Other program", "other.exe /once"},
-                        {"Setup next start 000041", "cmd.exe /c rmdir \"C:\\x\""},
-                        {"Setup next start 000042", "cmd.exe /c del /f /q \"" + file_ + "\""},
-                        {"Setup next start 000043", "cmd.exe /c rmdir \"" + folder_ + "\""},
-                        {"Setup next start 000044",
-                         "cmd.exe /c move /y \"" + file_ + ".new\" \"" + file_ + "\""},
-                    }));
+  EXPECT_EQ(
+      values,
+      (Values{
+          {"Other program", "other.exe /once"},
+          {"Setup next start 000041", "cmd.exe /c rmdir \"C:\\x\""},
+          {"Setup next start 000042", "cmd.exe /c del /f /q \"" + file_ + "\""},
+          {"Setup next start 000043", "cmd.exe /c rmdir \"" + folder_ + "\""},
+          {"Setup next start 000044", "cmd.exe /c move /y \"" + file_ + ".new\" \"" + file_ + "\""},
+      }));
 }
 
 // The command interpreter expands %NAME% even inside quotes: such a path

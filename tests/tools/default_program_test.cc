@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "fake_program.h"
 #include "platform/env.h"
 #include "platform/errors.h"
-#include "fake_program.h"
 #include "test_dir.h"
 #include "tools/mkpkg_run.h"
 
@@ -127,9 +127,9 @@ TEST(DefaultProgram, BundleOfAPerUserMediumTakesThePerUserProgram) {
     try {
       const std::string program = FindDefaultProgram(Env::Default().ExePath(), c.variant);
       ASSERT_EQ(r.status, kExitOk) << r.err;
-      EXPECT_EQ(ReadFile(dir.path() + "out.exe").compare(0, ReadFile(program).size(),
-                                                          ReadFile(program)),
-                0);
+      EXPECT_EQ(
+          ReadFile(dir.path() + "out.exe").compare(0, ReadFile(program).size(), ReadFile(program)),
+          0);
       EXPECT_EQ(r.out.find("setup program for installations per user: " + program + "\n"), 0u)
           << r.out;
     } catch (const Exception& e) {

@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "app/setup_texts.h"
 #include "config/app_list.h"
 #include "config/install_scope.h"
+#include "fake_program.h"
 #include "install/archive_record.h"
 #include "install/package_archive.h"
+#include "mkpkg_run.h"
+#include "platform/env.h"
 #include "stream/archive_coding.h"
 #include "stream/stream_rle.h"
-#include "tools/mkpkg/file_tree.h"
-#include "app/setup_texts.h"
-#include "platform/env.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
-#include "fake_program.h"
-#include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
 #include "tools/mkpkg/commands.h"
+#include "tools/mkpkg/file_tree.h"
 
 namespace {
 
@@ -104,11 +104,13 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
       {"relative destination for the machine", edit("m\\tools.ini", "dest=C:\\Tools", "dest=Tools"),
        fixed("tools.ini: [data] dest: " + DestinationProblem(InstallScope::kMachine, "Tools") +
              "\n")},
-      {"full destination for one user", edit("m\\setup.ini", "apps=tools", "apps=tools\nscope=user"),
+      {"full destination for one user",
+       edit("m\\setup.ini", "apps=tools", "apps=tools\nscope=user"),
        fixed("tools.ini: [data] dest: " + DestinationProblem(InstallScope::kUser, "C:\\Tools") +
              "\n")},
       {"unknown scope", edit("m\\setup.ini", "apps=tools", "apps=tools\nscope=everyone"),
-       fixed("setup.ini: [general] scope: scope \"everyone\" is neither \"machine\" nor \"user\"\n")},
+       fixed(
+           "setup.ini: [general] scope: scope \"everyone\" is neither \"machine\" nor \"user\"\n")},
       {"archive not there", edit("m\\tools.ini", "arc=tools.pkg", "arc=other.pkg"),
        fixed("tools.ini: [data] arc: archive other.pkg not found\n")},
       {"archive damaged",
@@ -272,8 +274,8 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
       {"a logo that is no bitmap", "logo = logo.bmp", "logo = media.txt",
        "[setup] logo: not a bitmap (.bmp) file"},
       {"no program", "program = setup.exe", "program = absent.exe", "[setup] program: "},
-      {"a relative destination for the machine", "dest = C:\\Program Files\\Tools",
-       "dest = Tools", "[app tools] dest: the destination \"Tools\" is relative"},
+      {"a relative destination for the machine", "dest = C:\\Program Files\\Tools", "dest = Tools",
+       "[app tools] dest: the destination \"Tools\" is relative"},
       {"an unknown scope", "logo = logo.bmp\n", "logo = logo.bmp\nscope = all users\n",
        "[setup] scope \"all users\" is neither \"machine\" nor \"user\""},
   };
@@ -314,7 +316,8 @@ TEST(MkpkgMedium, APerUserMediumWritesItsScopeAndSaysWhichProgram) {
                        Native("d\\setup.exe") + "\n"),
             0u)
       << r.out;
-  EXPECT_NE(dir.Read(Native("out\\setup.ini")).find("\r\n[general]\r\napps=tools, \"my viewer\"\r\nscope=user\r\n"),
+  EXPECT_NE(dir.Read(Native("out\\setup.ini"))
+                .find("\r\n[general]\r\napps=tools, \"my viewer\"\r\nscope=user\r\n"),
             std::string::npos);
   EXPECT_NE(dir.Read(Native("out\\tools.ini")).find("\r\ndest=Vendor\\Tools\r\n"),
             std::string::npos);
@@ -331,8 +334,9 @@ TEST(MkpkgMedium, APerUserMediumWritesItsScopeAndSaysWhichProgram) {
   description = dir.Write(Native("d\\media.txt"), text);
   r = Mkpkg({"medium", description, dir.path() + "out2"});
   EXPECT_EQ(r.status, kExitFailure);
-  EXPECT_NE(r.err.find(": [app tools] dest: " + DestinationProblem(InstallScope::kUser, "C:\\Tools")),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(": [app tools] dest: " + DestinationProblem(InstallScope::kUser, "C:\\Tools")),
+      std::string::npos)
       << r.err;
 }
 

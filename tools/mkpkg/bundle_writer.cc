@@ -64,8 +64,8 @@ size_t PutCodedLast(const std::string& medium_dir, std::vector<std::string>& nam
 }  // namespace
 
 ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page, const PackCoding& coding,
-                 bool follow_links, const PackProgress& progress) {
+                          const std::string& setup_exe, int code_page, const PackCoding& coding,
+                          bool follow_links, const PackProgress& progress) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
@@ -94,9 +94,10 @@ ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_
     try {
       program = FindDefaultProgram(Env::Default().ExePath(), variant);
     } catch (const Exception& e) {
-      throw Exception("the medium is for one user (setup.ini [general] scope=user), but its "
-                      "setup.exe asks for an administrator, and the program for per-user media: " +
-                      std::string(e.what()));
+      throw Exception(
+          "the medium is for one user (setup.ini [general] scope=user), but its "
+          "setup.exe asks for an administrator, and the program for per-user media: " +
+          std::string(e.what()));
     }
   }
   OutputGuard guard(out_exe, {program});

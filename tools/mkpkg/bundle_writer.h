@@ -22,8 +22,9 @@
 // A per-user medium (setup.ini [general] scope=user) whose setup.exe asks
 // for an administrator is bundled, unless setup_exe is given, with the
 // per-user release program for the same processor (FindDefaultProgram,
-// kDefaultUserProgramName or kUserProgramNameX86) instead. Returns the program bundled and the medium's scope.
+// kDefaultUserProgramName or kUserProgramNameX86) instead. Returns the
+// program bundled and the medium's scope.
 ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page,
-                 const PackCoding& coding = PackCoding(), bool follow_links = false,
-                 const PackProgress& progress = nullptr);
+                          const std::string& setup_exe, int code_page,
+                          const PackCoding& coding = PackCoding(), bool follow_links = false,
+                          const PackProgress& progress = nullptr);

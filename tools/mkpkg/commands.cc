@@ -262,8 +262,8 @@ void Bundle(Context& c) {
   ChosenProgram bundled;
   {
     ProgressBar bar(c.err, c.show_progress, "bundling");
-    bundled = WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(),
-                          c.coding, c.Flag(kFollowLinksOption),
+    bundled = WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
+                          c.Flag(kFollowLinksOption),
                           [&](int64_t done, int64_t total) { bar.Update(done, total); });
   }
   if (bundled.scope == InstallScope::kUser) {

@@ -54,7 +54,7 @@ std::string FindDefaultProgram(const std::string& mkpkg_path, const std::string&
   for (const std::string& path : places) {
     if (Env::Default().FileExists(path)) return path;
   }
-  throw Exception("none given and " + name + " not found (looked for " +
-                  places[0] + ", " + places[1] + " and " + places[2] +
+  throw Exception("none given and " + name + " not found (looked for " + places[0] + ", " +
+                  places[1] + " and " + places[2] +
                   "); give --setup PATH, or build it with scripts/build-release.sh");
 }

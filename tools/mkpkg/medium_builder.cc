@@ -151,8 +151,8 @@ class DescriptionChecker {
     if (r_.d.program.empty()) {
       try {
         r_.d.program = FindDefaultProgram(env.ExePath(), r_.scope == InstallScope::kUser
-                                                              ? kDefaultUserProgramName
-                                                              : kDefaultProgramName);
+                                                             ? kDefaultUserProgramName
+                                                             : kDefaultProgramName);
       } catch (const Exception& e) {
         Add(std::string("[setup] program: ") + e.what());
       }

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/setup_texts.h"
-#include "config/install_scope.h"
 #include "config/app_list.h"
 #include "config/ini_utils.h"
+#include "config/install_scope.h"
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
 #include "install/package_archive.h"
@@ -13,8 +13,8 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
-#include "platform/names.h"
 #include "platform/ini_file.h"
+#include "platform/names.h"
 #include "stream/archive_coding.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
