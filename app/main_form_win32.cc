@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/destination.h"
 #include "app/downgrade.h"
 #include "app/exit_status.h"
 #include "app/gauge_win32.h"
@@ -252,7 +253,7 @@ void TSetupForm::FormCreate() {
     const RemovalEnd end = EndOfRemoval(report);
     // An installation that stays registered keeps its uninstaller.
     if (end.status != kExitFailed && options_.mode == RunMode::kUninstallByName) {
-      ScheduleSelfDelete();
+      ScheduleSelfDelete(report.scope);
     }
     for (const std::string& line : end.trace) trace_.Line(line);
     if (end.status == kExitFailed) ShowErrorBox(end.trace.back().substr(8));
@@ -379,7 +380,8 @@ void TSetupForm::Button1Click() {
       LRESULT chosen = SendMessageA(app_choice_, CB_GETCURSEL, 0, 0);
       if (chosen == CB_ERR || chosen >= Apps.Count) return;  // nothing to install
       Selected = Apps.Items[static_cast<size_t>(chosen)];
-      if (!options_.dest.empty()) Selected.Info.Dest = options_.dest;
+      SetScopeAndDestination(texts_.Scope, texts_.AppNames[static_cast<size_t>(chosen)],
+                             options_.dest, Selected);
       if (!DowngradeAgreed()) return;
       GoFolderPage();
       break;

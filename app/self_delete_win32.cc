@@ -1,12 +1,21 @@
 #include <windows.h>
 
 #include "app/self_delete.h"
+#include "install/user_next_start.h"
 #include "platform/env.h"
+#include "platform/names.h"
 #include "platform/shell.h"
 #include "sys/path_utils.h"
 
-void ScheduleSelfDelete() {
+void ScheduleSelfDelete(InstallScope scope) {
   const std::string program = Env::Default().ExePath();
+  if (scope == InstallScope::kUser) {
+    // A request that cannot be made leaves the file, as a refused
+    // registration does below; the removal itself is done.
+    NextStart& next = UserNextStart();
+    if (next.Delete(program)) next.Delete(WithoutTrailingSeparators(ExtractFilePath(program)));
+    return;
+  }
   // Windows NT reads no wininit.ini; its own list of deletions at the next
   // start does the same there. Registered before wininit.ini is touched, so
   // that a wininit.ini which cannot be written does not cost this way too.

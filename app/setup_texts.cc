@@ -1,6 +1,7 @@
 #include "app/setup_texts.h"
 
 #include "config/ini_utils.h"
+#include "platform/errors.h"
 #include "platform/ini_file.h"
 #include "sys/path_utils.h"
 
@@ -11,5 +12,10 @@ SetupTexts ReadSetupIni(const std::string& program_dir) {
     texts.LocaleText[key] = IniString(ini, "locale", std::to_string(key));
   }
   texts.AppNames = SplitCommaText(IniString(ini, "general", "apps"));
+  try {
+    texts.Scope = ParseInstallScope(ini.ReadString("general", "scope", ""));
+  } catch (const Exception& e) {
+    throw Exception("setup.ini: [general] " + std::string(e.what()));
+  }
   return texts;
 }

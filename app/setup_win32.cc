@@ -49,7 +49,7 @@ int RunWithoutWindow(const RunOptions& options, RunTrace& trace) {
   if (options.mode == RunMode::kSetup) {
     return RunSilentSetup(options, ExtractFilePath(Env::Default().ExePath()), trace);
   }
-  std::function<void()> after_removal;
+  std::function<void(InstallScope)> after_removal;
   if (options.mode == RunMode::kUninstallByName) after_removal = ScheduleSelfDelete;
   return RunSilentUninstall(options, trace, after_removal);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/destination.h"
 #include "app/downgrade.h"
 #include "app/exit_status.h"
 #include "app/install_result.h"
@@ -28,7 +29,7 @@ AppItem UnattendedItem(const RunOptions& options, const std::string& program_dir
   auto apps = std::make_unique<AppList>();
   LoadAppList(texts.AppNames, *apps, program_dir);
   AppItem item = apps->Items[index];
-  if (!options.dest.empty()) item.Info.Dest = options.dest;
+  SetScopeAndDestination(texts.Scope, texts.AppNames[index], options.dest, item);
   return item;
 }
 
@@ -54,7 +55,7 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
 }
 
 int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
-                       const std::function<void()>& after_removal) {
+                       const std::function<void(InstallScope)>& after_removal) {
   trace.Line("Removing the installation recorded in " + options.log_path);
   RemovalEnd end{kExitFailed, {}};
   try {
@@ -68,7 +69,7 @@ int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
         &report);
     end = EndOfRemoval(report);
     // An installation that stays registered keeps its uninstaller.
-    if (after_removal && end.status != kExitFailed) after_removal();
+    if (after_removal && end.status != kExitFailed) after_removal(report.scope);
   } catch (const std::exception& error) {
     trace.Line("Failed: " + std::string(error.what()));
     return kExitFailed;

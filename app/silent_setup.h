@@ -39,7 +39,7 @@ int RunSilentSetup(const RunOptions& options, const std::string& program_dir, Ru
 
 // Removes the installation that options.log_path records, without asking
 // (held files wait for the next start); then runs after_removal (the
-// self-deletion of uninstall.exe) when given and the installation is no
-// longer registered. Returns EndOfRemoval's status, or kExitFailed.
+// self-deletion of uninstall.exe, told the installation's scope) when given
+// and the installation is no longer registered. Returns EndOfRemoval's status, or kExitFailed.
 int RunSilentUninstall(const RunOptions& options, RunTrace& trace,
-                       const std::function<void()>& after_removal);
+                       const std::function<void(InstallScope)>& after_removal);

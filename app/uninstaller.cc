@@ -85,7 +85,8 @@ std::string HeldFilesText(const StringList& applications, const StringList& file
 }
 
 bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm,
-                      RemovalReport* report, const HeldFilesChoice& on_held, NextStart& next) {
+                      RemovalReport* report, const HeldFilesChoice& on_held,
+                      NextStart* given_next) {
   RemovalReport own_report;
   RemovalReport& done = report ? *report : own_report;
   const std::string name = LogOpen(log_path);
@@ -96,6 +97,10 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
   // Compared in full form: the log may be named by a relative or short
   // path, while its entries hold the paths the installer built.
   const InstallPlaces places(ExtractFilePath(log_path), name);
+  // Asked before the entry goes, which is what tells.
+  done.scope = IsOwnGroupName(name) ? ScopeOfInstallation(name, places.install_folder())
+                                    : InstallScope::kMachine;
+  NextStart& next = given_next ? *given_next : NextStartOf(done.scope);
   if (on_held) {
     if (!HeldFilesLetGo(log_path, places, on_held)) {
       done.cancelled_held = true;
@@ -144,7 +149,7 @@ bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm
   if (!places.group_folder().empty()) {
     // The path to the Uninstall key is created where missing, as the
     // registry object does when it opens it; only the entry is deleted.
-    DeleteUninstallEntry(name, true);
+    DeleteUninstallEntry(name, true, done.scope);
   }
   return true;
 }

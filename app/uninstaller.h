@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "config/install_scope.h"
 #include "install/next_start.h"
 #include "sys/string_list.h"
 
@@ -25,6 +26,10 @@ struct RemovalReport {
   StringList left;           // held files whose deletion could not be planned
   StringList passed_over;    // lines saying what a link or junction kept from removal
   bool cancelled_held = false;  // HeldFilesChoice said Cancel
+  // Whom the removed installation was for (ScopeOfInstallation), known once
+  // the removal was confirmed: what the running uninstall.exe needs to
+  // choose how its own file goes.
+  InstallScope scope = InstallScope::kMachine;
 };
 
 // Opens the log at log_path (EFOpenError when it cannot; EReadError when it
@@ -41,8 +46,11 @@ struct RemovalReport {
 //    install folder's uninstall.exe; then removes the emptied install folder
 //    tree and group folder tree; a group folder with a link or junction on
 //    its way is left as it is, and report->passed_over says so;
-//  - deletes the application's key beneath the Uninstall key of
-//    HKEY_LOCAL_MACHINE (Software, Microsoft, Windows, CurrentVersion).
+//  - deletes the application's key beneath the Uninstall key (Software,
+//    Microsoft, Windows, CurrentVersion) of the installation's scope:
+//    HKEY_CURRENT_USER when that root's entry of the group names the log's
+//    folder as its InstallLocation (ScopeOfInstallation), else
+//    HKEY_LOCAL_MACHINE.
 // A group name that is not a plain relative name (empty, a leading
 // backslash, "..", a drive or any ':') names no group folder and no registry
 // key: nothing there is touched. Failed deletions are passed over silently.
@@ -52,7 +60,8 @@ struct RemovalReport {
 // after confirm's Yes, before anything is deleted, as long as some file of
 // the log is held and it answers Retry; on Cancel the log is closed,
 // report->cancelled_held set, nothing changes, and false is returned.
-// Then a held file that cannot be deleted is handed to next for deletion
+// Then a held file that cannot be deleted is handed to next (when null,
+// NextStartOf the installation's scope) for deletion
 // at the next start (report->at_next_start), and so are the hidden backup
 // folders an earlier installation left (RollbackJournal::RemoveLeftovers)
 // and, last, the folders of both trees that hold nothing else. When the
@@ -60,7 +69,7 @@ struct RemovalReport {
 // uninstall entry stay, so that a later removal can finish the work.
 bool UninstallFromLog(const std::string& log_path, const ConfirmRemoval& confirm,
                       RemovalReport* report = nullptr, const HeldFilesChoice& on_held = {},
-                      NextStart& next = MachineNextStart());
+                      NextStart* next = nullptr);
 
 // How a removal that ran ended: kExitSuccess ("Removed."), kExitRestartNeeded
 // (a line per file or folder deleted at the next start, then the end) or

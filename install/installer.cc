@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "config/install_scope.h"
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
 #include "install/earlier_installation.h"
@@ -11,7 +12,6 @@
 #include "install/install_places.h"
 #include "install/installed_entry.h"
 #include "install/package_archive.h"
-#include "install/pending_deletions.h"
 #include "install/phase_times.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
@@ -56,7 +56,7 @@ Installer::Installer(const AppItem& item, TProgressEvent on_progress, std::strin
       OnStep(std::move(on_step)),
       Item(item),
       program_dir_(std::move(program_dir)),
-      next_(MachineNextStart()) {
+      next_(NextStartOf(item.Scope)) {
   if (!OnProgress) OnProgress = [](int32_t) {};
   Start();
 }
@@ -120,6 +120,11 @@ void Installer::Fail(const std::string& message) {
 }
 
 void Installer::RefuseUnsafeNames() const {
+  // A relative folder would land below whatever folder setup was started in.
+  if (IsRelativeFolder(Item.Info.Dest)) {
+    throw Exception("Unsuitable destination folder: " +
+                    DestinationProblem(InstallScope::kMachine, Item.Info.Dest));
+  }
   const std::string& group = Item.Info.PGroup;
   std::string reason = UnsafeRelativePathReason(group);
   if (!reason.empty()) {
@@ -361,10 +366,10 @@ void Installer::FinishTakeOver() {
 }
 
 void Installer::RemoveUserEntry() {
-  const RegistryRoot user = UninstallRoot(InstallScope::kUser);
+  const InstallScope user = InstallScope::kUser;
   user_entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup, user);
   // On the disk before the entry goes, so that a kill brings it back.
-  journal_->KeepEntryBeforeWrite(Item.Info.PGroup, user_entry_backup_, user);
+  journal_->KeepEntryBeforeWrite(Item.Info.PGroup, user_entry_backup_);
   user_entry_backed_up_ = true;
   DeleteUninstallEntry(Item.Info.PGroup, false, user);
   if (UninstallEntryExists(Item.Info.PGroup, user)) {
@@ -512,7 +517,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   Step(InstallStep::kUninstallerCopied);
 
   PhaseScope phase(times_, Phase::kRegistry);
-  entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup);
+  entry_backup_ = BackUpUninstallEntry(Item.Info.PGroup, Item.Scope);
   entry_backed_up_ = true;
   // On the disk before the entry changes, so that a kill from here on
   // still gets the earlier entry back.
@@ -535,7 +540,7 @@ void Installer::RegisterUninstaller(const std::string& dest) {
   paths.push_back(uninstaller_path_);
   paths.push_back(JoinPath(dest, "install.log"));
   paths.push_back(WithoutTrailingSeparators(dest));
-  CancelPendingDeletions(paths);
+  next_.Cancel(paths);
 }
 
 // A truncated uninstall.exe could never remove the application, so the copy
@@ -590,8 +595,7 @@ void Installer::Undo(bool keep_group_folder) {
   }
   if (user_entry_backed_up_) {
     try {
-      RestoreUninstallEntry(Item.Info.PGroup, user_entry_backup_,
-                            UninstallRoot(InstallScope::kUser));
+      RestoreUninstallEntry(Item.Info.PGroup, user_entry_backup_);
     } catch (const std::exception& e) {
       if (not_undone.empty()) not_undone = e.what();
     }

@@ -24,7 +24,12 @@
 // checked against the program's size and only then renamed into place; a
 // copy that fails is a failure of the installation. Deletions at the next
 // start of Windows that name uninstall.exe or the destination (left by an
-// earlier removal) are cancelled last (CancelPendingDeletions).
+// earlier removal) are cancelled last (NextStart::Cancel).
+//
+// The item's Scope decides where the uninstall entry goes (UninstallRoot)
+// and how held files wait for the next start (NextStartOf). A relative
+// destination is refused before anything is written, whatever the scope:
+// the app layer has made a per-user medium's relative dest a full path.
 //
 // Before anything is written the program group and the shortcut names are
 // checked: the group names a registry key below the Uninstall key and a
@@ -222,8 +227,8 @@ class Installer : public Thread {
   StringList lacking_held_;  // of removed_, those held and so not moved aside
   StringList logged_;        // the files and shortcuts the log lists
   StringList going_;         // deleted at the next start
-  // A per-machine installation hands held files over through the
-  // machine's pending renames; another scope would choose its own here.
+  // Held files go to the next start of the installation's scope: the
+  // machine's pending renames, or the user's RunOnce commands.
   NextStart& next_;
   std::atomic<bool> restart_needed_{false};
   std::string uninstaller_path_;         // set once the copy is in place

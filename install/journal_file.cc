@@ -18,6 +18,9 @@ void AppendInteger(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
 }
 
+// The letter of a kEntry record whose entry is a per-user one.
+constexpr char kUserEntryLetter = 'U';
+
 void AppendCounted(std::string& out, const std::string& text) {
   AppendInteger(out, static_cast<uint32_t>(text.size()));
   out += text;
@@ -52,9 +55,9 @@ class RecordReader {
       record->change = JournalChange::kCreated;
       return Counted(&record->path);
     }
-    if (change == static_cast<char>(JournalChange::kEntry) ||
-        change == static_cast<char>(JournalChange::kUserEntry)) {
-      record->change = static_cast<JournalChange>(change);
+    if (change == static_cast<char>(JournalChange::kEntry) || change == kUserEntryLetter) {
+      record->change = JournalChange::kEntry;
+      if (change == kUserEntryLetter) record->entry.scope = InstallScope::kUser;
       return Counted(&record->path) && Entry(&record->entry);
     }
     return false;
@@ -135,7 +138,8 @@ void JournalFileWriter::WriteAll(const std::string& bytes) {
 
 bool JournalRecord::operator==(const JournalRecord& other) const {
   if (change != other.change || path != other.path || backup != other.backup ||
-      entry.existed != other.entry.existed || entry.values.size() != other.entry.values.size()) {
+      entry.existed != other.entry.existed || entry.scope != other.entry.scope ||
+      entry.values.size() != other.entry.values.size()) {
     return false;
   }
   for (size_t i = 0; i < entry.values.size(); ++i) {
@@ -151,12 +155,12 @@ bool JournalRecord::operator==(const JournalRecord& other) const {
 std::string JournalTag() { return std::string(kTag, kTagSize); }
 
 std::string JournalRecordBytes(const JournalRecord& record) {
-  std::string bytes(1, static_cast<char>(record.change));
+  const bool user_entry =
+      record.change == JournalChange::kEntry && record.entry.scope == InstallScope::kUser;
+  std::string bytes(1, user_entry ? kUserEntryLetter : static_cast<char>(record.change));
   AppendCounted(bytes, record.path);
   if (record.change == JournalChange::kReplaced) AppendCounted(bytes, record.backup);
-  if (record.change == JournalChange::kEntry || record.change == JournalChange::kUserEntry) {
-    AppendEntry(bytes, record.entry);
-  }
+  if (record.change == JournalChange::kEntry) AppendEntry(bytes, record.entry);
   return bytes;
 }
 

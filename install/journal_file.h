@@ -10,12 +10,13 @@
 //   'E' the uninstall entry of a program group is about to be written: the
 //       group, one byte 1 or 0 (whether the entry existed), the number of
 //       its values, then per value its name, its type and its data.
-//   'U' the same for the current user's entry of the group (an installation
-//       for the machine deletes it when it takes over the user's).
-// 'E' and 'U' came later than the others under the same tag: a journal
-// without them reads as before, and a reader that does not know them stops
-// there, after every file record (the entries are written after the
-// files). A record is
+//   'U' the same for the group's entry below the current user's Uninstall
+//       key (fields as for 'E'): a per-user installation's own, or the one
+//       an installation for the machine deletes when it takes over the
+//       user's.
+// 'E' came later than the others under the same tag, 'U' later still: a journal without it
+// reads as before, and a reader that does not know it stops there, after
+// every file record (the entry is written after the files). A record is
 // written with one write before the change it describes, so a killed run
 // leaves at most a torn last record, and that record's change was never
 // begun. Before a file is moved aside or the entry written its record is
@@ -33,15 +34,14 @@
 enum class JournalChange : char {
   kReplaced = 'R',
   kCreated = 'N',
-  kEntry = 'E',
-  kUserEntry = 'U',
+  kEntry = 'E',  // written as 'U' for an entry of the current user (entry.scope)
 };
 
 struct JournalRecord {
   JournalChange change;
-  std::string path;    // for kEntry and kUserEntry the program group
+  std::string path;    // for kEntry the program group
   std::string backup;  // empty for kCreated and kEntry
-  UninstallEntryBackup entry = {};  // for kEntry and kUserEntry: the values before
+  UninstallEntryBackup entry = {};  // for kEntry: the values before, and whose entry
 
   bool operator==(const JournalRecord& other) const;
 };

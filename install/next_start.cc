@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "install/pending_deletions.h"
+#include "install/user_next_start.h"
 #include "platform/env.h"
 #include "platform/in_use.h"
 #include "platform/names.h"
@@ -15,6 +17,8 @@ class MachineList : public NextStart {
   bool Replace(const std::string& from, const std::string& to) override {
     return MoveAtNextStart(from, to);
   }
+  void Cancel(const std::vector<std::string>& paths) override { CancelPendingDeletions(paths); }
+  void CancelBelow(const std::string& folder) override { CancelPendingDeletionsBelow(folder); }
 };
 
 std::string FullKey(const std::string& path) {
@@ -55,6 +59,10 @@ bool LeftEmptyAtNextStart(const std::string& dir, StringList* going, NextStart& 
 NextStart& MachineNextStart() {
   static MachineList list;
   return list;
+}
+
+NextStart& NextStartOf(InstallScope scope) {
+  return scope == InstallScope::kUser ? UserNextStart() : MachineNextStart();
 }
 
 Removal RemoveNowOrAtNextStart(const std::string& path, NextStart& next) {

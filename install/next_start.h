@@ -3,12 +3,15 @@
 //
 // How the hand-over is made depends on the installation's scope: a
 // per-machine installation uses the machine's list of pending file renames
-// (MachineNextStart). Code that removes or replaces files takes the
-// NextStart to use, so that another scope can bring its own.
+// (MachineNextStart), a per-user one the user's own list of commands run
+// once at the next logon (UserNextStart, install/user_next_start.h). Code
+// that removes or replaces files takes the NextStart to use.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "config/install_scope.h"
 #include "sys/string_list.h"
 
 class NextStart {
@@ -20,11 +23,22 @@ class NextStart {
   // Moves the file from onto to, replacing the file there. Both lie on one
   // volume. False when the request is refused.
   virtual bool Replace(const std::string& from, const std::string& to) = 0;
+  // Takes back the deletions of paths planned earlier (an installation
+  // writes them again). Raises Exception when a list that names one of them
+  // cannot be rewritten.
+  virtual void Cancel(const std::vector<std::string>& paths) = 0;
+  // Takes back every deletion of folder or of a path inside it. Raises as
+  // Cancel does.
+  virtual void CancelBelow(const std::string& folder) = 0;
 };
 
 // The machine's list of pending file renames, carried out in the order
 // the requests were made.
 NextStart& MachineNextStart();
+
+// The NextStart of an installation of scope: MachineNextStart or
+// UserNextStart.
+NextStart& NextStartOf(InstallScope scope);
 
 enum class Removal {
   kDone,         // gone, or nothing stood there

@@ -87,11 +87,11 @@ struct ReplayPlaces {
 };
 
 bool IsEntryRecord(const JournalRecord& record) {
-  return record.change == JournalChange::kEntry || record.change == JournalChange::kUserEntry;
+  return record.change == JournalChange::kEntry;
 }
 
-// Puts the group's uninstall entry back as a kEntry record (the machine's
-// entry) or a kUserEntry record (the current user's) says it was. An entry
+// Puts the group's uninstall entry back, below the Uninstall key of the
+// record's scope, as the record says it was. An entry
 // of another group is passed over: a journal anyone may have written must
 // not reach another application's entry.
 void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const std::string& said,
@@ -101,12 +101,9 @@ void ReplayEntry(const JournalRecord& record, const ReplayPlaces& places, const 
                 ", which is not this installation's");
     return;
   }
-  const RegistryRoot root = record.change == JournalChange::kUserEntry
-                                ? RegistryRoot::kCurrentUser
-                                : RegistryRoot::kLocalMachine;
-  const bool was_there = UninstallEntryExists(places.group, root);
+  const bool was_there = UninstallEntryExists(places.group, record.entry.scope);
   try {
-    RestoreUninstallEntry(places.group, record.entry, root);
+    RestoreUninstallEntry(places.group, record.entry);
   } catch (const std::exception& e) {
     replay->failed = true;
     if (first_failure->empty()) *first_failure = e.what();
@@ -325,11 +322,9 @@ const std::string& RollbackJournal::Folder() {
 }
 
 void RollbackJournal::KeepEntryBeforeWrite(const std::string& group,
-                                           const UninstallEntryBackup& entry, RegistryRoot root) {
+                                           const UninstallEntryBackup& entry) {
   Folder();
-  const JournalChange change =
-      root == RegistryRoot::kCurrentUser ? JournalChange::kUserEntry : JournalChange::kEntry;
-  file_->Append({change, group, "", entry});
+  file_->Append({JournalChange::kEntry, group, "", entry});
   file_->Flush();
 }
 
@@ -523,7 +518,7 @@ StringList RollbackJournal::RemoveLeftovers(const std::string& dest, NextStart& 
       }
     }
     EmptyFolder(folder, files, false, next, &handed);
-    if (!env.DirectoryExists(folder)) CancelPendingDeletionsBelow(folder);
+    if (!env.DirectoryExists(folder)) next.CancelBelow(folder);
   }
   return handed;
 }

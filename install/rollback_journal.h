@@ -115,9 +115,8 @@ class RollbackJournal {
   // RecoverAbandoned. Raises the journal file's errors; the entry must then
   // not be written. Restore does not use the record: the installer keeps
   // the backup and puts it back itself.
-  // The entry below root: the machine's unless said.
-  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry,
-                            RegistryRoot root = RegistryRoot::kLocalMachine);
+  // The entry is the one below the Uninstall key of entry.scope.
+  void KeepEntryBeforeWrite(const std::string& group, const UninstallEntryBackup& entry);
 
   // Tells the journal that this run made the folder dir (it did not stand
   // before), so nothing stands in it but what this run wrote: a path

@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/errors.h"
-
+#include "platform/names.h"
 #include "sys/path_utils.h"
 
 namespace {
@@ -35,13 +36,29 @@ bool OpenUninstallKey(Registry& registry, bool create) {
   return true;
 }
 
-bool UninstallEntryExists(const std::string& group, RegistryRoot root) {
-  Registry registry(root, RegistryAccess::kRead);
+bool UninstallEntryExists(const std::string& group, InstallScope scope) {
+  Registry registry(UninstallRoot(scope), RegistryAccess::kRead);
   return OpenUninstallKey(registry, false) && registry.OpenKey(group, false);
 }
 
-void DeleteUninstallEntry(const std::string& group, bool create_path, RegistryRoot root) {
-  Registry registry(root, RegistryAccess::kAll);
+InstallScope ScopeOfInstallation(const std::string& group, const std::string& install_folder) {
+  Registry registry(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
+  RegistryValue location;
+  if (group.empty() || !OpenUninstallKey(registry, false) || !registry.OpenKey(group, false) ||
+      !registry.ReadValue("InstallLocation", &location)) {
+    return InstallScope::kMachine;
+  }
+  Env& env = Env::Default();
+  const std::string named = location.data.substr(0, location.data.find('\0'));
+  if (named.empty()) return InstallScope::kMachine;
+  const auto key = [&env](const std::string& path) {
+    return PathKey(WithoutTrailingSeparators(env.FullPath(path)));
+  };
+  return key(named) == key(install_folder) ? InstallScope::kUser : InstallScope::kMachine;
+}
+
+void DeleteUninstallEntry(const std::string& group, bool create_path, InstallScope scope) {
+  Registry registry(UninstallRoot(scope), RegistryAccess::kAll);
   if (OpenUninstallKey(registry, create_path)) registry.DeleteKey(group);
 }
 
@@ -72,7 +89,7 @@ std::string TodayAsInstallDate() {
 }
 
 void WriteUninstallEntry(const AppItem& item, const UninstallEntryFacts& facts) {
-  Registry registry(RegistryRoot::kLocalMachine, RegistryAccess::kAll);
+  Registry registry(UninstallRoot(item.Scope), RegistryAccess::kAll);
   OpenUninstallKey(registry, true);
   // A key that cannot be opened makes the first write fail and say so.
   registry.OpenKey(item.Info.PGroup, true);

@@ -1,12 +1,15 @@
 // The application's entry in the system's list of installed programs: the
 // key named by the program group beneath
-// HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall.
+// Software\Microsoft\Windows\CurrentVersion\Uninstall of the scope's root
+// (UninstallRoot: HKEY_LOCAL_MACHINE for the machine, HKEY_CURRENT_USER for
+// one user).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "config/app_list.h"
+#include "config/install_scope.h"
 #include "platform/registry.h"
 
 // Opens the Uninstall key one level at a time, creating missing keys when
@@ -14,15 +17,23 @@
 // cannot be opened.
 bool OpenUninstallKey(Registry& registry, bool create);
 
-// Whether the group's entry exists (below root: the machine's unless said).
-bool UninstallEntryExists(const std::string& group,
-                          RegistryRoot root = RegistryRoot::kLocalMachine);
+// Whether the group's entry exists.
+bool UninstallEntryExists(const std::string& group, InstallScope scope = InstallScope::kMachine);
+
+// The scope of the installation in install_folder whose program group is
+// group: kUser when the current user's uninstall key holds the group's
+// entry and its InstallLocation names install_folder (compared as full
+// paths, case and a trailing separator aside), else kMachine. The
+// uninstaller is started from that entry or from the log beside it, so the
+// entry tells where it lives even when another installation of the group
+// is registered for the machine.
+InstallScope ScopeOfInstallation(const std::string& group, const std::string& install_folder);
 
 // Deletes the group's entry with everything beneath it. Failures are passed
 // over: the key may be gone already, or the account may not write there.
 // The caller makes sure group is a plain name of one key.
 void DeleteUninstallEntry(const std::string& group, bool create_path,
-                          RegistryRoot root = RegistryRoot::kLocalMachine);
+                          InstallScope scope = InstallScope::kMachine);
 
 // What the list of installed programs shows for one installation.
 struct UninstallEntryFacts {
@@ -31,7 +42,8 @@ struct UninstallEntryFacts {
   std::string install_date;   // YYYYMMDD
 };
 
-// Opens (creating where missing) the Uninstall key and the item's entry
+// Opens (creating where missing) the Uninstall key of the item's Scope and
+// the item's entry
 // beneath it, deletes every value an earlier entry had (ERegistryException
 // "Failed to delete value '<name>'" when one cannot go), and writes every
 // value:

@@ -12,9 +12,10 @@ bool OpenEntry(Registry& registry, const std::string& group, bool create) {
 
 }  // namespace
 
-UninstallEntryBackup BackUpUninstallEntry(const std::string& group, RegistryRoot root) {
+UninstallEntryBackup BackUpUninstallEntry(const std::string& group, InstallScope scope) {
   UninstallEntryBackup backup;
-  Registry registry(root, RegistryAccess::kRead);
+  backup.scope = scope;
+  Registry registry(UninstallRoot(scope), RegistryAccess::kRead);
   if (!OpenEntry(registry, group, false)) return backup;
   backup.existed = true;
   std::vector<std::string> names;
@@ -31,16 +32,15 @@ UninstallEntryBackup BackUpUninstallEntry(const std::string& group, RegistryRoot
   return backup;
 }
 
-void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup,
-                           RegistryRoot root) {
+void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup& backup) {
   if (!backup.existed) {
-    DeleteUninstallEntry(group, false, root);
-    if (UninstallEntryExists(group, root)) {
+    DeleteUninstallEntry(group, false, backup.scope);
+    if (UninstallEntryExists(group, backup.scope)) {
       throw ERegistryException("Failed to delete the uninstall entry '" + group + "'");
     }
     return;
   }
-  Registry registry(root, RegistryAccess::kAll);
+  Registry registry(UninstallRoot(backup.scope), RegistryAccess::kAll);
   if (!OpenEntry(registry, group, true)) {
     throw ERegistryException("Failed to open the uninstall entry '" + group + "'");
   }

@@ -25,6 +25,14 @@ ShellLinkStep WriteShellLink(const std::string& target, const std::string& worki
 // POSIX: the environment variable SETUP_WINDOWS_DIR, or "/tmp".
 std::string GetWindowsDir();
 
+// The folder of the current user's per-user programs (the known folder
+// FOLDERID_UserProgramFiles, usually <local application data>\Programs),
+// which need not exist yet; when the system does not know that folder, the
+// user's local application data folder joined with "Programs". "" when
+// neither can be found or the ANSI code page cannot hold the name.
+// POSIX: the environment variable SETUP_USER_PROGRAMS, or "/tmp/Programs".
+std::string UserProgramsFolder();
+
 // The short (8.3) form of path; path unchanged when the system has none or
 // it would not fit in 1023 characters. POSIX: path unchanged.
 std::string ShortPath(const std::string& path);

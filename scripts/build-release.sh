@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the small release programs that go on a medium and copies them to
-# build/release/: setup-x64.exe (64-bit) and setup-x86.exe (32-bit).
+# build/release/: setup-x64.exe (64-bit) and setup-x86.exe (32-bit), and
+# their variants for per-user media, which ask for no administrator:
+# setup-user-x64.exe and setup-user-x86.exe.
 #
 #   scripts/build-release.sh [x64] [x86] [--driver]
 #
@@ -30,15 +32,17 @@ done
 mkdir -p "$build/release"
 for arch in "${arches[@]}"; do
   dir=$build/release-$arch
-  toolchain=$root/cmake/toolchain-mingw64.cmake targets=(setup ${driver:+$driver})
-  if [ "$arch" = x86 ]; then toolchain=$root/cmake/toolchain-mingw32.cmake targets=(setup); fi
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DSETUP_TESTS=OFF >"$build/release-$arch-configure.log" 2>&1 ||
-      { cat "$build/release-$arch-configure.log" >&2; exit 1; }
-  fi
+  toolchain=$root/cmake/toolchain-mingw64.cmake targets=(setup setup_user ${driver:+$driver})
+  if [ "$arch" = x86 ]; then toolchain=$root/cmake/toolchain-mingw32.cmake targets=(setup setup_user); fi
+  # Configured every time: a target added since the folder was first
+  # configured is unknown to its makefiles until then.
+  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DSETUP_TESTS=OFF >"$build/release-$arch-configure.log" 2>&1 ||
+    { cat "$build/release-$arch-configure.log" >&2; exit 1; }
   echo "== building release-$arch: ${targets[*]}"
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
-  cp "$dir/bin/setup.exe" "$build/release/setup-$arch.exe"
-  echo "   $build/release/setup-$arch.exe: $(stat -c %s "$build/release/setup-$arch.exe") bytes"
+  for variant in setup setup-user; do
+    cp "$dir/bin/$variant.exe" "$build/release/$variant-$arch.exe"
+    echo "   $build/release/$variant-$arch.exe: $(stat -c %s "$build/release/$variant-$arch.exe") bytes"
+  done
 done

@@ -9,6 +9,8 @@
 #       programs in /usr/share/setup-tools/, the rest in
 #       /usr/share/doc/setup-tools/
 #   SHA256SUMS                               of the three
+# The setup programs are setup-x64.exe and setup-x86.exe, and their variants
+# for per-user media, setup-user-x64.exe and setup-user-x86.exe.
 # Each package also holds the sample description with its folders, the
 # README and the licence texts of what is linked in.
 #
@@ -92,18 +94,24 @@ pack_tar() {
     --mtime="@$SOURCE_DATE_EPOCH" -czf "$2" .
 }
 
+# The setup programs every package carries: both architectures, each for
+# media for the machine and for one user (which asks for no administrator).
+programs=()
+for variant in setup setup-user; do
+  for arch in x64 x86; do programs+=("$build/release/$variant-$arch.exe"); done
+done
+
 tarball=$name-linux-x86_64.tar.gz
 mkdir -p "$stage/tar/$name/bin" "$stage/tar/$name/share/setup-tools"
 install -m 755 "$mkpkg" "$stage/tar/$name/bin/mkpkg"
-install -m 644 "$build/release/setup-x64.exe" "$build/release/setup-x86.exe" \
-  "$stage/tar/$name/share/setup-tools/"
+install -m 644 "${programs[@]}" "$stage/tar/$name/share/setup-tools/"
 docs "$stage/tar/$name"
 pack_tar "$stage/tar" "$dist/$tarball"
 
 zipfile=$name-windows-x64.zip
 mkdir -p "$stage/zip/$name"
 install -m 755 "$mkpkg_exe" "$stage/zip/$name/mkpkg.exe"
-install -m 644 "$build/release/setup-x64.exe" "$build/release/setup-x86.exe" "$stage/zip/$name/"
+install -m 644 "${programs[@]}" "$stage/zip/$name/"
 docs "$stage/zip/$name"
 find "$stage/zip" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 rm -f "$dist/$zipfile"
@@ -113,7 +121,7 @@ deb=setup-tools_${version}_amd64.deb
 pkg=$stage/deb
 mkdir -p "$pkg/DEBIAN" "$pkg/usr/bin" "$pkg/usr/share/setup-tools" "$pkg/usr/share/doc/setup-tools"
 install -m 755 "$mkpkg" "$pkg/usr/bin/mkpkg"
-install -m 644 "$build/release/setup-x64.exe" "$build/release/setup-x86.exe" "$pkg/usr/share/setup-tools/"
+install -m 644 "${programs[@]}" "$pkg/usr/share/setup-tools/"
 docs "$pkg/usr/share/doc/setup-tools"
 copyright "$pkg/usr/share/doc/setup-tools"
 # Only the C library is shared: depend on the newest symbol version used.

@@ -36,6 +36,11 @@ std::string GetWindowsDir() {
   return dir && *dir ? dir : "/tmp";
 }
 
+std::string UserProgramsFolder() {
+  const char* dir = std::getenv("SETUP_USER_PROGRAMS");
+  return dir && *dir ? dir : "/tmp/Programs";
+}
+
 std::string ShortPath(const std::string& path) { return path; }
 
 std::string BrowseForFolder(const std::string&, void*) { return std::string(); }

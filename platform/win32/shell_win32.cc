@@ -1,6 +1,7 @@
 // Win32 side of the shell services: the shell link object through COM, the
 // Windows directory, short paths and the folder picker.
 #include <windows.h>
+#include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -54,6 +55,25 @@ std::string GetWindowsDir() {
   UINT n = GetWindowsDirectoryA(buffer, kBufferSize);
   if (n == 0 || n >= static_cast<UINT>(kBufferSize)) return std::string();
   return std::string(buffer);
+}
+
+std::string UserProgramsFolder() {
+  PWSTR known = nullptr;
+  std::string folder;
+  bool fits = true;
+  if (SUCCEEDED(
+          SHGetKnownFolderPath(FOLDERID_UserProgramFiles, KF_FLAG_DONT_VERIFY, nullptr, &known))) {
+    folder = ToAnsiCodePage(known, &fits);
+  }
+  CoTaskMemFree(known);
+  if (!folder.empty()) return fits ? folder : std::string();
+  // Systems that know no such folder have the local application data one.
+  WCHAR local[MAX_PATH] = {0};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local))) {
+    return std::string();
+  }
+  folder = ToAnsiCodePage(local, &fits);
+  return fits && !folder.empty() ? folder + "\\Programs" : std::string();
 }
 
 std::string ShortPath(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "install/installer_fixture.h"
 #include "install/journal_file.h"
 #include "install/uninstall_entry.h"
+#include "platform/shell.h"
 #include "test_util.h"
 
 namespace {
@@ -203,6 +204,7 @@ TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {
     const char* app;
     int status;
     const char* trace_line;
+    bool with_dir = true;  // /dir given: the INI's dest does not count
   };
   const std::string second_pkg =
       LiteralPackets(ArchiveLayout({{"bin\\tool.txt", "tool"}, {"readme.txt", "read"}}));
@@ -220,6 +222,19 @@ TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {
        "\"second app\"\r\n"},
       {"no applications", [](TestDir& d) { d.Write("medium/setup.ini", "[general]\napps=\n"); },
        "", kExitBadUsage, "Bad usage: The medium offers no application ([general] apps is empty)"},
+      // It would land below whatever folder setup was started in.
+      {"a relative destination for the machine",
+       [](TestDir& d) { d.Write("medium/first.ini", "[data]\narc=first.pkg\ndest=First\npgroup=F\n"); },
+       "first", kExitFailed,
+       "Failed: Unsuitable destination folder: the destination \"First\" is relative", false},
+      {"a scope setup does not know",
+       [](TestDir& d) { d.Write("medium/setup.ini", "[general]\napps=first\nscope=everyone\n"); },
+       "first", kExitFailed,
+       "Failed: setup.ini: [general] scope \"everyone\" is neither \"machine\" nor \"user\"\r\n"},
+      {"a full destination for one user",
+       [](TestDir& d) { d.Write("medium/setup.ini", "[general]\napps=first\nscope=user\n"); },
+       "first", kExitFailed,
+       "Failed: first.ini: [data] dest: the destination \"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,12 +242,44 @@ TEST_F(SilentSetupTest, FailuresLeaveNothingAndSayWhyInTheTrace) {
     c.spoil(dir_);
     const std::set<std::string> before = Snapshot();
 
-    EXPECT_EQ(Setup(Options(UiLevel::kQuiet, c.app, InDir(dir_, "target"))), c.status);
+    EXPECT_EQ(Setup(Options(UiLevel::kQuiet, c.app, c.with_dir ? InDir(dir_, "target") : "")),
+              c.status);
 
     EXPECT_NE(Trace().find(c.trace_line), std::string::npos) << Trace();
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(UninstallKeyPresent(kSecondGroup));
   }
+}
+
+// A per-user medium: the relative dest lands below the user's programs
+// folder, the entry is the user's, and the quiet removal takes it away.
+TEST_F(SilentSetupTest, APerUserMediumInstallsBelowTheUsersProgramsFolder) {
+#ifndef _WIN32
+  setenv("SETUP_USER_PROGRAMS", InDir(dir_, "user programs").c_str(), 1);
+#endif
+  dir_.Write("medium/setup.ini", "[general]\napps=first\nscope=user\n");
+  dir_.Write("medium/first.ini",
+             "[data]\narc=first.pkg\ndest=Vendor\\First\npgroup=" + std::string(kFirstGroup) + "\n");
+  const std::string target = JoinPath(UserProgramsFolder(), "Vendor\\First");
+  ASSERT_EQ(Setup(Options(UiLevel::kQuiet, "", "")), kExitSuccess) << Trace();
+  EXPECT_EQ(FileBytes(JoinPath(target, "one.txt")), "1");
+  EXPECT_EQ(ScopeOfInstallation(kFirstGroup, target), InstallScope::kUser);
+  EXPECT_FALSE(UninstallKeyPresent(kFirstGroup));
+
+  RunOptions options;
+  options.mode = RunMode::kUninstallBySwitch;
+  options.ui = UiLevel::kQuiet;
+  options.log_path = JoinPath(target, "install.log");
+  InstallScope told = InstallScope::kMachine;
+  RunTrace trace(TracePath());
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope scope) { told = scope; }),
+            kExitSuccess);
+  EXPECT_EQ(told, InstallScope::kUser);
+  EXPECT_FALSE(UninstallEntryExists(kFirstGroup, InstallScope::kUser));
+  EXPECT_FALSE(Env::Default().DirectoryExists(target));
+#ifndef _WIN32
+  unsetenv("SETUP_USER_PROGRAMS");
+#endif
 }
 
 TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
@@ -247,7 +294,8 @@ TEST_F(SilentSetupTest, SilentRemovalAsksNothingAndRemovesEverything) {
   int after_removal = 0;
   RunTrace trace(TracePath());
 
-  EXPECT_EQ(RunSilentUninstall(options, trace, [&] { ++after_removal; }), kExitSuccess);
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope) { ++after_removal; }),
+            kExitSuccess);
 
   EXPECT_EQ(after_removal, 1);
   EXPECT_FALSE(Env::Default().DirectoryExists(target)) << ::testing::PrintToString(Tree(target));
@@ -291,7 +339,8 @@ TEST_F(SilentSetupTest, SilentRemovalOfAMissingLogFailsBeforeAnythingElse) {
   options.log_path = InDir(dir_, "nowhere\\install.log");
   int after_removal = 0;
   RunTrace trace(TracePath());
-  EXPECT_EQ(RunSilentUninstall(options, trace, [&] { ++after_removal; }), kExitFailed);
+  EXPECT_EQ(RunSilentUninstall(options, trace, [&](InstallScope) { ++after_removal; }),
+            kExitFailed);
   EXPECT_EQ(after_removal, 0);
   EXPECT_NE(Trace().find("Failed: Cannot open file " + options.log_path + "\r\n"),
             std::string::npos)

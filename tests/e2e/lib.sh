@@ -365,6 +365,26 @@ kill_wine() {
   wine_ready "wineserver -k"
 }
 
+# user_logon: what Windows does for the user at the next logon and Wine
+# never does (its wineboot runs only the machine's RunOnce): each value of
+# the user's RunOnce key is deleted and its command run, in the order of
+# their names, one after the other.
+USER_RUNONCE_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce'
+user_runonce() { "$WINE" reg query "$USER_RUNONCE_KEY" 2>/dev/null | tr -d '\r' | grep ' REG_SZ ' || true; }
+user_logon() {
+  local name command status
+  while IFS= read -r line; do
+    name=$(sed -E 's/^ +(.*[^ ]) +REG_SZ +.*$/\1/' <<<"$line")
+    command=$(sed -E 's/^ +.*[^ ] +REG_SZ +//' <<<"$line")
+    "$WINE" reg delete "$USER_RUNONCE_KEY" /v "$name" /f >/dev/null 2>&1 ||
+      fail "could not delete the RunOnce value $name"
+    status=$("$WINE" "$WIZARD_DRIVER" run "$command" "$E2E_WAIT" | tr -d '\r\n') ||
+      fail "could not run $command"
+    [ "$status" = 0 ] || echo "note: the RunOnce command $command ended with status $status" >&2
+  done < <(user_runonce | LC_ALL=C sort)
+  wait_wine_ended "the logon's RunOnce commands"
+}
+
 expect_file() { [ -f "$1" ] || fail "missing file $1"; }
 expect_no_path() { [ ! -e "$1" ] || fail "still there: $1"; }
 

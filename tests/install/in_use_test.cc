@@ -310,13 +310,15 @@ TEST_F(InUseTest, ARemovalThatCannotPlanKeepsTheInstallationRegistered) {
    public:
     bool Delete(const std::string&) override { return false; }
     bool Replace(const std::string&, const std::string&) override { return false; }
+    void Cancel(const std::vector<std::string>&) override {}
+    void CancelBelow(const std::string&) override {}
   } refusing;
   StringList lines;
   ASSERT_EQ(Install(1, &lines), kExitSuccess);
   SimulateHold(At("app.exe"), SimulatedHold::kProgram);
   RemovalReport report;
   ASSERT_TRUE(UninstallFromLog(
-      At("install.log"), [](const std::string&) { return true; }, &report, {}, refusing));
+      At("install.log"), [](const std::string&) { return true; }, &report, {}, &refusing));
   const RemovalEnd end = EndOfRemoval(report);
   EXPECT_EQ(end.status, kExitFailed);
   EXPECT_TRUE(Mentions(end.trace, At("app.exe"))) << ::testing::PrintToString(end.trace);

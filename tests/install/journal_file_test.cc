@@ -36,8 +36,14 @@ const Records kRecords = {
     {JournalChange::kCreated, "", ""},
     {JournalChange::kReplaced, "C:\\Programs\\Group\\Tool.lnk", "C:\\App\\.setup-backup\\2.bak"},
     {JournalChange::kEntry, "Other Group", "", {false, {}}},
-    // The current user's entry, which a take-over deleted.
-    {JournalChange::kUserEntry, "Group", "", {true, {{"DisplayName", Value(1, "Group")}}}},
+    // A per-user installation's entry: it must come back below the user's
+    // key, not the machine's.
+    {JournalChange::kEntry,
+     "User Group",
+     "",
+     {true,
+      {{"DisplayName", Value(kRegSz, std::string("User Group\0", 11))}},
+      InstallScope::kUser}},
 };
 
 TEST(JournalFileTest, EveryCutKeepsTheCompleteRecordsOnly) {

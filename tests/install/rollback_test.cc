@@ -1089,7 +1089,7 @@ std::string Differences(const State& now, const State& before) {
 class TakeOverTest : public RollbackTest {
  public:
   void TearDown() override {
-    DeleteUninstallEntry(kGroup, false, RegistryRoot::kCurrentUser);
+    DeleteUninstallEntry(kGroup, false, InstallScope::kUser);
     RollbackTest::TearDown();
   }
 
@@ -1116,7 +1116,9 @@ class TakeOverTest : public RollbackTest {
   // The machine's entry made the current user's, as a per-user
   // installation leaves it.
   void MoveEntryToTheUser() {
-    RestoreUninstallEntry(kGroup, BackUpUninstallEntry(kGroup), RegistryRoot::kCurrentUser);
+    UninstallEntryBackup as_user = BackUpUninstallEntry(kGroup);
+    as_user.scope = InstallScope::kUser;
+    RestoreUninstallEntry(kGroup, as_user);
     DeleteUninstallKeyOf(kGroup);
   }
 
@@ -1242,7 +1244,7 @@ TEST_F(TakeOverTest, AKilledTakeOverIsUndoneByTheNextRun) {
     RunResult killed = Run({}, [&](Installer&, InstallStep step) {
       if (step != kill_at) return;
       entry_at_kill = BackUpUninstallEntry(kGroup);
-      user_entry_at_kill = BackUpUninstallEntry(kGroup, RegistryRoot::kCurrentUser);
+      user_entry_at_kill = BackUpUninstallEntry(kGroup, InstallScope::kUser);
       std::error_code error;
       fs::create_directories(frozen, error);
       for (const char* top : {"dest", "programs", "earlier"}) {
@@ -1261,7 +1263,7 @@ TEST_F(TakeOverTest, AKilledTakeOverIsUndoneByTheNextRun) {
     }
     fs::remove(frozen);
     RestoreUninstallEntry(kGroup, entry_at_kill);
-    RestoreUninstallEntry(kGroup, user_entry_at_kill, RegistryRoot::kCurrentUser);
+    RestoreUninstallEntry(kGroup, user_entry_at_kill);
     ASSERT_FALSE(Env::Default().FileExists(JoinPath(earlier_, "install.log")));
 
     RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });

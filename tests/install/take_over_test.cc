@@ -23,8 +23,8 @@ void WriteEntry(RegistryRoot root, const std::vector<std::pair<std::string, std:
 }
 
 void DeleteEntries() {
-  for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
-    DeleteUninstallEntry(kGroup, false, root);
+  for (InstallScope scope : {InstallScope::kMachine, InstallScope::kUser}) {
+    DeleteUninstallEntry(kGroup, false, scope);
   }
 }
 

@@ -5,8 +5,12 @@
 #     library beyond the C library, says the project's version, and builds
 #     the sample medium with the setup program it finds in share/; alone,
 #     without its programs, it names where it looked and --setup;
-#   - the setup programs carry the project's version in their resources;
-#   - the zip holds mkpkg.exe, both setup programs beside it and the sample;
+#   - a per-user description (scope = user) gets the per-user program from
+#     share/, and mkpkg says so;
+#   - the setup programs carry the project's version in their resources,
+#     the per-user ones a manifest that asks for no administrator;
+#   - the zip holds mkpkg.exe, the four setup programs beside it and the
+#     sample;
 #   - the .deb, listed and unpacked with dpkg-deb: its mkpkg in usr/bin/
 #     finds the programs in usr/share/setup-tools/;
 #   - SHA256SUMS matches the three;
@@ -60,6 +64,7 @@ mkdir "$linux"
 tar -xzf "$tarball" -C "$linux" || fail "cannot unpack $tarball"
 top=$linux/$name mkpkg=$linux/$name/bin/mkpkg
 for f in bin/mkpkg share/setup-tools/setup-x64.exe share/setup-tools/setup-x86.exe \
+  share/setup-tools/setup-user-x64.exe share/setup-tools/setup-user-x86.exe \
   samples/sample.medium README.md licenses/zstd.txt; do
   [ -f "$top/$f" ] || fail "the tarball lacks $name/$f"
 done
@@ -67,6 +72,15 @@ libraries=$(ldd "$mkpkg" | grep -vE 'linux-vdso|libc\.so|ld-linux' || true)
 [ -z "$libraries" ] || fail "mkpkg needs more than the C library: $libraries"
 "$mkpkg" --version | grep -qF "$version" || fail "mkpkg --version does not say $version"
 medium_from "$mkpkg" "$top/samples" "$work/linux-medium" "$top/share/setup-tools/setup-x64.exe"
+# A per-user medium: mkpkg takes the per-user program from share/ and says so.
+sed -e 's/^\[setup\]$/[setup]\nscope = user/' -e 's/^dest = C:\\/dest = /' \
+  "$top/samples/sample.medium" > "$top/samples/user.medium"
+user_said=$(cd "$top/samples" && "$mkpkg" medium user.medium "$work/user-medium" 2>&1) ||
+  fail "mkpkg medium of a per-user description: $user_said"
+cmp -s "$work/user-medium/setup.exe" "$top/share/setup-tools/setup-user-x64.exe" ||
+  fail "the per-user medium's setup.exe is not setup-user-x64.exe"
+grep -qF "setup program for installations per user: $top/share/setup-tools/setup-user-x64.exe" \
+  <<<"$user_said" || fail "mkpkg medium did not say which program: $user_said"
 
 # mkpkg alone: the message names where it looked and the way out.
 mkdir "$work/alone"
@@ -79,14 +93,16 @@ done
 
 # The setup programs' version resources.
 bash "$root/tests/resources/check_resources.sh" "$version" \
-  "$top/share/setup-tools/setup-x64.exe" "$top/share/setup-tools/setup-x86.exe" ||
+  "$top/share/setup-tools/setup-x64.exe" "$top/share/setup-tools/setup-x86.exe" \
+  --user "$top/share/setup-tools/setup-user-x64.exe" "$top/share/setup-tools/setup-user-x86.exe" ||
   fail "the packed setup programs' resources"
 
 # The Windows zip.
 win=$work/windows
 mkdir "$win"
 unzip -q "$zipfile" -d "$win" || fail "cannot unpack $zipfile"
-for f in mkpkg.exe setup-x64.exe setup-x86.exe samples/sample.medium README.md licenses/zstd.txt; do
+for f in mkpkg.exe setup-x64.exe setup-x86.exe setup-user-x64.exe setup-user-x86.exe \
+  samples/sample.medium README.md licenses/zstd.txt; do
   [ -f "$win/$name/$f" ] || fail "the zip lacks $name/$f"
 done
 head -c 2 "$win/$name/mkpkg.exe" | grep -q MZ || fail "mkpkg.exe is no Windows program"
@@ -94,6 +110,7 @@ head -c 2 "$win/$name/mkpkg.exe" | grep -q MZ || fail "mkpkg.exe is no Windows p
 # The .deb.
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c $deb"
 for f in ./usr/bin/mkpkg ./usr/share/setup-tools/setup-x64.exe ./usr/share/setup-tools/setup-x86.exe \
+  ./usr/share/setup-tools/setup-user-x64.exe ./usr/share/setup-tools/setup-user-x86.exe \
   ./usr/share/doc/setup-tools/samples/sample.medium ./usr/share/doc/setup-tools/copyright; do
   grep -qE " $f\$" <<<"$listing" || fail "the .deb lacks $f"
 done

@@ -3,12 +3,14 @@
 # the built files with windres (Wine ignores most of them, so running the
 # program proves nothing):
 #
-#   check_resources.sh VERSION PROGRAM... [--plain TEST_PROGRAM...]
+#   check_resources.sh VERSION PROGRAM... [--user USER_PROGRAM...] [--plain TEST_PROGRAM...]
 #
 # Each PROGRAM must carry the manifest (requireAdministrator, Windows 7 to
 # 11, Common Controls 6, system DPI awareness), the version information of VERSION (x.y.z) and
-# the icon group of 16, 32 and 48 pixels. Each TEST_PROGRAM must carry no
-# manifest that asks for an administrator.
+# the icon group of 16, 32 and 48 pixels. Each USER_PROGRAM (the variant for
+# per-user media) the same, but asking for no elevation (asInvoker) and not
+# for an administrator. Each TEST_PROGRAM must carry no manifest that asks
+# for an administrator.
 set -uo pipefail
 version=$1; shift
 IFS=. read -r major minor patch <<<"$version"
@@ -28,11 +30,14 @@ resources() {
 expect() { grep -qF -- "$2" "$rc" || fail "$1: $3 (no line with: $2)"; }
 
 check_program() {
-  local program=$1
+  local program=$1 level=${2:-requireAdministrator}
   rc=$(mktemp)
   resources "$program" > "$rc" || { fail "$program: windres cannot read it"; return; }
   expect "$program" '1 24 /* RT_MANIFEST */' "no manifest as resource 1"
-  expect "$program" 'requestedExecutionLevel level=""requireAdministrator""' "does not require an administrator"
+  expect "$program" "requestedExecutionLevel level=\"\"$level\"\"" "does not ask for the level $level"
+  if [ "$level" != requireAdministrator ] && grep -qF requireAdministrator "$rc"; then
+    fail "$program: asks for an administrator"
+  fi
   local os
   for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
             1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
@@ -55,6 +60,8 @@ check_program() {
   rm -f "$rc"
 }
 
+check_user() { check_program "$1" asInvoker; }
+
 check_plain() {
   rc=$(mktemp)
   resources "$1" > "$rc" 2>/dev/null
@@ -65,6 +72,7 @@ check_plain() {
 mode=program
 for file in "$@"; do
   if [ "$file" = --plain ]; then mode=plain; continue; fi
+  if [ "$file" = --user ]; then mode=user; continue; fi
   [ -f "$file" ] || { fail "$file: missing (build it first)"; continue; }
   "check_$mode" "$file"
 done

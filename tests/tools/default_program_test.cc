@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fake_program.h"
 #include "platform/env.h"
 #include "platform/errors.h"
 #include "test_dir.h"
@@ -96,6 +97,49 @@ TEST(DefaultProgram, MediumWithoutProgramTakesIt) {
   } catch (const Exception& e) {
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find(std::string("[setup] program: ") + e.what()), std::string::npos) << r.err;
+  }
+}
+
+// A per-user medium whose setup.exe asks for an administrator (made by
+// hand, or from a description that named such a program) is bundled with
+// the per-user program of the same processor: either that lands in the
+// bundle and is named, or the error names where it was looked for.
+TEST(DefaultProgram, BundleOfAPerUserMediumTakesThePerUserProgram) {
+  const struct {
+    uint16_t machine;
+    const char* variant;
+  } cases[] = {{0x8664, kDefaultUserProgramName}, {0x14c, kUserProgramNameX86}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variant);
+    TestDir dir;
+    FakePe pe;
+    pe.machine = c.machine;
+    dir.Write(Native("src\\readme.txt"), "read me");
+    dir.Write(Native("m\\setup.exe"),
+              FakeProgram(pe) + "<requestedExecutionLevel level=\"requireAdministrator\"/>");
+    dir.Write(Native("m\\setup.ini"),
+              "[locale]\n1=Next\n2=Cancel\n3=Finish\n4=Choose:\n5=Installing %\n6=Done.\n"
+              "8=Group %\n9=Folder...\n\n[general]\napps=tools\nscope=user\n");
+    dir.Write(Native("m\\tools.ini"), "[data]\narc=tools.pkg\ndest=Tools\npgroup=Tools\n");
+    ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", dir.path() + Native("m\\tools.pkg")}).status,
+              kExitOk);
+    MkpkgResult r = Mkpkg({"bundle", dir.path() + "m", dir.path() + "out.exe"});
+    try {
+      const std::string program = FindDefaultProgram(Env::Default().ExePath(), c.variant);
+      ASSERT_EQ(r.status, kExitOk) << r.err;
+      EXPECT_EQ(
+          ReadFile(dir.path() + "out.exe").compare(0, ReadFile(program).size(), ReadFile(program)),
+          0);
+      EXPECT_EQ(r.out.find("setup program for installations per user: " + program + "\n"), 0u)
+          << r.out;
+    } catch (const Exception& e) {
+      EXPECT_EQ(r.status, kExitFailure);
+      EXPECT_NE(r.err.find("asks for an administrator, and the program for per-user media: " +
+                           std::string(e.what())),
+                std::string::npos)
+          << r.err;
+      EXPECT_FALSE(Env::Default().FileExists(dir.path() + "out.exe"));
+    }
   }
 }
 

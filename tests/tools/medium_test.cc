@@ -7,22 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "config/app_list.h"
-#include "install/archive_record.h"
-#include "install/package_archive.h"
-#include "stream/archive_coding.h"
-#include "stream/stream_rle.h"
-#include "tools/mkpkg/file_tree.h"
 #include "app/setup_texts.h"
 #include "app/wizard_view.h"
+#include "config/app_list.h"
+#include "config/install_scope.h"
+#include "fake_program.h"
+#include "install/archive_record.h"
+#include "install/package_archive.h"
+#include "mkpkg_run.h"
 #include "platform/env.h"
+#include "stream/archive_coding.h"
+#include "stream/stream_rle.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
-#include "fake_program.h"
-#include "mkpkg_run.h"
 #include "test_dir.h"
 #include "test_util.h"
 #include "tools/mkpkg/commands.h"
+#include "tools/mkpkg/file_tree.h"
 
 namespace {
 
@@ -111,6 +112,17 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
        fixed("tools.ini: [data] arc: missing\n")},
       {"destination empty", edit("m\\tools.ini", "dest=C:\\Tools", "dest="),
        fixed("tools.ini: [data] dest: empty\n")},
+      // Setup would install below whatever folder it was started in.
+      {"relative destination for the machine", edit("m\\tools.ini", "dest=C:\\Tools", "dest=Tools"),
+       fixed("tools.ini: [data] dest: " + DestinationProblem(InstallScope::kMachine, "Tools") +
+             "\n")},
+      {"full destination for one user",
+       edit("m\\setup.ini", "apps=tools", "apps=tools\nscope=user"),
+       fixed("tools.ini: [data] dest: " + DestinationProblem(InstallScope::kUser, "C:\\Tools") +
+             "\n")},
+      {"unknown scope", edit("m\\setup.ini", "apps=tools", "apps=tools\nscope=everyone"),
+       fixed(
+           "setup.ini: [general] scope: scope \"everyone\" is neither \"machine\" nor \"user\"\n")},
       {"archive not there", edit("m\\tools.ini", "arc=tools.pkg", "arc=other.pkg"),
        fixed("tools.ini: [data] arc: archive other.pkg not found\n")},
       {"archive damaged",
@@ -273,6 +285,10 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
       {"a logo that is no bitmap", "logo = logo.bmp", "logo = media.txt",
        "[setup] logo: not a bitmap (.bmp) file"},
       {"no program", "program = setup.exe", "program = absent.exe", "[setup] program: "},
+      {"a relative destination for the machine", "dest = C:\\Program Files\\Tools", "dest = Tools",
+       "[app tools] dest: the destination \"Tools\" is relative"},
+      {"an unknown scope", "logo = logo.bmp\n", "logo = logo.bmp\nscope = all users\n",
+       "[setup] scope \"all users\" is neither \"machine\" nor \"user\""},
   };
   for (const DescriptionCase& c : cases) {
     SCOPED_TRACE(c.mistake);
@@ -364,6 +380,47 @@ TEST(MkpkgMedium, WritesEnglishForTheTextsLeftOut) {
   EXPECT_EQ(folder.button4, "");
   EXPECT_EQ(ViewOfPage(spDone, read.LocaleText, "Tools").button1, "Fertig");
   EXPECT_EQ(Mkpkg({"check", out}).status, kExitOk);
+}
+
+// scope = user: setup.ini says so (a medium for the machine says nothing,
+// as before), the destinations are names below the user's programs folder,
+// and medium and bundle say which program they put.
+TEST(MkpkgMedium, APerUserMediumWritesItsScopeAndSaysWhichProgram) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  std::string text = kDescription;
+  text.replace(text.find("logo = logo.bmp\n"), 16, "logo = logo.bmp\nscope = user\n");
+  text.replace(text.find("C:\\Program Files\\Tools"), 22, "Vendor\\Tools");
+  text.replace(text.find(" C:\\Viewer"), 10, "Viewer");
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out.find("setup program for installations per user: " + dir.path() +
+                       Native("d\\setup.exe") + "\n"),
+            0u)
+      << r.out;
+  EXPECT_NE(dir.Read(Native("out\\setup.ini"))
+                .find("\r\n[general]\r\napps=tools, \"my viewer\"\r\nscope=user\r\n"),
+            std::string::npos);
+  EXPECT_NE(dir.Read(Native("out\\tools.ini")).find("\r\ndest=Vendor\\Tools\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Mkpkg({"check", dir.path() + "out"}).status, kExitOk);
+  // The medium's program asks for no administrator: the bundle keeps it.
+  MkpkgResult bundle = Mkpkg({"bundle", dir.path() + "out", dir.path() + "setup-all.exe"});
+  ASSERT_EQ(bundle.status, kExitOk) << bundle.err;
+  EXPECT_EQ(bundle.out.find("setup program for installations per user: " + dir.path() +
+                            Native("out\\setup.exe") + "\n"),
+            0u)
+      << bundle.out;
+
+  text.replace(text.find("Vendor\\Tools"), 12, "C:\\Tools");
+  description = dir.Write(Native("d\\media.txt"), text);
+  r = Mkpkg({"medium", description, dir.path() + "out2"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(
+      r.err.find(": [app tools] dest: " + DestinationProblem(InstallScope::kUser, "C:\\Tools")),
+      std::string::npos)
+      << r.err;
 }
 
 TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
+#include "platform/ini_file.h"
 #include "platform/names.h"
 #include "stream/archive_coding.h"
 #include "sys/path_utils.h"
@@ -56,9 +57,9 @@ size_t PutCodedLast(const std::string& medium_dir, std::vector<std::string>& nam
 
 }  // namespace
 
-void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page, const PackCoding& coding,
-                 bool follow_links, const PackProgress& progress) {
+ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_exe,
+                          const std::string& setup_exe, int code_page, const PackCoding& coding,
+                          bool follow_links, const PackProgress& progress) {
   if (!Env::Default().DirectoryExists(medium_dir)) {
     throw Exception("Folder not found: " + medium_dir);
   }
@@ -76,8 +77,23 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
     for (const MediumProblem& p : problems) text += "\n  " + p.Line();
     throw Exception(text);
   }
-  const std::string program =
+  // Checked above: the value is one of the two.
+  const IniFile setup_ini(HostSpelling(JoinPath(medium_dir, "setup.ini")));
+  const InstallScope scope = ParseInstallScope(setup_ini.ReadString("general", "scope", ""));
+  std::string program =
       setup_exe.empty() ? HostSpelling(JoinPath(medium_dir, "setup.exe")) : setup_exe;
+  if (setup_exe.empty() && scope == InstallScope::kUser && AsksForAdministrator(program)) {
+    // The same processor's per-user variant.
+    const char* variant = IsX86Program(program) ? kUserProgramNameX86 : kDefaultUserProgramName;
+    try {
+      program = FindDefaultProgram(Env::Default().ExePath(), variant);
+    } catch (const Exception& e) {
+      throw Exception(
+          "the medium is for one user (setup.ini [general] scope=user), but its "
+          "setup.exe asks for an administrator, and the program for per-user media: " +
+          std::string(e.what()));
+    }
+  }
   OutputGuard guard(out_exe, {program});
   CheckProgram(program);
   std::vector<std::string> names;
@@ -108,4 +124,5 @@ void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
   out.WriteBuffer(trailer.data(), static_cast<int32_t>(trailer.size()));
   out.Close();
   guard.Commit();
+  return {program, scope};
 }

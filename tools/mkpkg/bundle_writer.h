@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tools/mkpkg/default_program.h"
 #include "tools/mkpkg/package_writer.h"
 
 // Checks the medium in medium_dir as `mkpkg check` does (setup.exe may be
@@ -18,7 +19,12 @@
 // that are already Zstandard-coded (its archives of that coding) are stored
 // in a Zstandard bundle as they are, behind the others, not coded again.
 // progress, when given, hears of the bytes packed so far.
-void WriteBundle(const std::string& medium_dir, const std::string& out_exe,
-                 const std::string& setup_exe, int code_page,
-                 const PackCoding& coding = PackCoding(), bool follow_links = false,
-                 const PackProgress& progress = nullptr);
+// A per-user medium (setup.ini [general] scope=user) whose setup.exe asks
+// for an administrator is bundled, unless setup_exe is given, with the
+// per-user release program for the same processor (FindDefaultProgram,
+// kDefaultUserProgramName or kUserProgramNameX86) instead. Returns the
+// program bundled and the medium's scope.
+ChosenProgram WriteBundle(const std::string& medium_dir, const std::string& out_exe,
+                          const std::string& setup_exe, int code_page,
+                          const PackCoding& coding = PackCoding(), bool follow_links = false,
+                          const PackProgress& progress = nullptr);

@@ -264,11 +264,12 @@ void Medium(Context& c) {
     bar->Update(done, total);
   };
   std::vector<std::string> warnings;
+  ChosenProgram written;
   auto warn = [&] {
     for (const std::string& w : warnings) c.err << "mkpkg: warning: " << w << "\n";
   };
   try {
-    BuildMedium(c.operands[0], c.operands[1], options, &warnings);
+    written = BuildMedium(c.operands[0], c.operands[1], options, &warnings);
     bar.reset();
   } catch (...) {
     bar.reset();
@@ -277,16 +278,23 @@ void Medium(Context& c) {
     throw;
   }
   warn();
+  if (written.scope == InstallScope::kUser) {
+    c.out << "setup program for installations per user: " << written.path << "\n";
+  }
   c.out << "medium written to " << c.operands[1] << " (archives coded "
         << DescribeCoding(c.coding) << ")\n";
 }
 
 void Bundle(Context& c) {
+  ChosenProgram bundled;
   {
     ProgressBar bar(c.err, c.show_progress, "bundling");
-    WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
-                c.Flag(kFollowLinksOption),
-                [&](int64_t done, int64_t total) { bar.Update(done, total); });
+    bundled = WriteBundle(c.operands[0], c.operands[1], c.Option("--setup"), c.CodePage(), c.coding,
+                          c.Flag(kFollowLinksOption),
+                          [&](int64_t done, int64_t total) { bar.Update(done, total); });
+  }
+  if (bundled.scope == InstallScope::kUser) {
+    c.out << "setup program for installations per user: " << bundled.path << "\n";
   }
   c.out << "bundle written to " << c.operands[1] << " (medium coded " << DescribeCoding(c.coding)
         << ")\n";
@@ -358,7 +366,8 @@ const std::map<std::string, Verb>& Verbs() {
         "logo. Everything is checked before anything is written; the result is then\n"
         "checked as 'mkpkg check' does. --setup PATH takes setup.exe from PATH\n"
         "instead of the description's [setup] program; without either, the small\n"
-        "release program setup-x64.exe is taken from beside mkpkg, from\n"
+        "release program setup-x64.exe (setup-user-x64.exe for a medium with\n"
+        "[setup] scope = user, which then says so) is taken from beside mkpkg, from\n"
         "share/setup-tools/ beside mkpkg's bin/ folder (the release packages) or\n"
         "from build/release/ of mkpkg's build tree. Names and texts are written in\n"
         "code page N (--codepage, default 1252); what it cannot hold is refused. A\n"
@@ -372,7 +381,10 @@ const std::map<std::string, Verb>& Verbs() {
         "appended as a checksummed archive. Run, it unpacks the medium into a fresh\n"
         "temporary folder, runs the wizard from there and removes the folder at the\n"
         "end. The medium is checked first, as 'mkpkg check' does. --setup PATH takes\n"
-        "the program from PATH instead of MEDIUM_DIR\\setup.exe. Sign the bundle, not\n"
+        "the program from PATH instead of MEDIUM_DIR\\setup.exe; without it, a medium\n"
+        "for one user (setup.ini [general] scope=user) whose setup.exe asks for an\n"
+        "administrator gets the per-user program (setup-user-x64.exe, or -x86),\n"
+        "found as 'mkpkg medium' finds its program, and says so. Sign the bundle, not\n"
         "the program: a signed program is refused. Names are stored in code page N\n"
         "(--codepage, default 1252).\n" FOLLOW_LINKS_HELP CODING_HELP,
         Bundle, {kSetupOption, kCodePageOption, kFollowLinksOption}, true}},

@@ -29,31 +29,32 @@ std::string Join(const std::string& dir, const std::string& name, char separator
 
 }  // namespace
 
-std::string DefaultProgramBeside(const std::string& mkpkg_path) {
-  return Join(Parent(mkpkg_path), kDefaultProgramName, SeparatorOf(mkpkg_path));
+std::string DefaultProgramBeside(const std::string& mkpkg_path, const std::string& name) {
+  return Join(Parent(mkpkg_path), name, SeparatorOf(mkpkg_path));
 }
 
-std::string DefaultProgramInShare(const std::string& mkpkg_path) {
+std::string DefaultProgramInShare(const std::string& mkpkg_path, const std::string& name) {
   const char separator = SeparatorOf(mkpkg_path);
   // mkpkg in PREFIX/bin/: the programs in PREFIX/share/setup-tools/.
   const std::string share = Join(Parent(Parent(mkpkg_path)), "share", separator);
-  return Join(Join(share, kDefaultProgramFolder, separator), kDefaultProgramName, separator);
+  return Join(Join(share, kDefaultProgramFolder, separator), name, separator);
 }
 
-std::string DefaultProgramInBuildTree(const std::string& mkpkg_path) {
+std::string DefaultProgramInBuildTree(const std::string& mkpkg_path, const std::string& name) {
   const char separator = SeparatorOf(mkpkg_path);
   // mkpkg in build/<target>/bin/: up to build/, then into release/.
   const std::string build = Parent(Parent(Parent(mkpkg_path)));
-  return Join(Join(build, "release", separator), kDefaultProgramName, separator);
+  return Join(Join(build, "release", separator), name, separator);
 }
 
-std::string FindDefaultProgram(const std::string& mkpkg_path) {
-  const std::string places[] = {DefaultProgramBeside(mkpkg_path), DefaultProgramInShare(mkpkg_path),
-                                DefaultProgramInBuildTree(mkpkg_path)};
+std::string FindDefaultProgram(const std::string& mkpkg_path, const std::string& name) {
+  const std::string places[] = {DefaultProgramBeside(mkpkg_path, name),
+                                DefaultProgramInShare(mkpkg_path, name),
+                                DefaultProgramInBuildTree(mkpkg_path, name)};
   for (const std::string& path : places) {
     if (Env::Default().FileExists(path)) return path;
   }
-  throw Exception("none given and " + std::string(kDefaultProgramName) + " not found (looked for " +
-                  places[0] + ", " + places[1] + " and " + places[2] +
+  throw Exception("none given and " + name + " not found (looked for " + places[0] + ", " +
+                  places[1] + " and " + places[2] +
                   "); give --setup PATH, or build it with scripts/build-release.sh");
 }

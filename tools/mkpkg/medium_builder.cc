@@ -66,6 +66,7 @@ struct Checked {
   std::vector<StringList> stored;  // the same names in the medium's code page
   std::vector<std::string> problems;
   std::vector<std::string> warnings;
+  InstallScope scope = InstallScope::kMachine;
 };
 
 class DescriptionChecker {
@@ -84,6 +85,11 @@ class DescriptionChecker {
     r_.d = ParseMediumDescription(text, base, &parse_problems, &r_.warnings);
     for (const std::string& p : parse_problems) Add(p);
     if (!options.setup_exe.empty()) r_.d.program = options.setup_exe;
+    try {
+      r_.scope = ParseInstallScope(r_.d.scope);
+    } catch (const Exception& e) {
+      Add(std::string("[setup] ") + e.what());
+    }
     CheckProgram();
     CheckLogo();
     if (r_.d.apps.size() > static_cast<size_t>(AppList::kCapacity)) {
@@ -145,7 +151,9 @@ class DescriptionChecker {
     Env& env = Env::Default();
     if (r_.d.program.empty()) {
       try {
-        r_.d.program = FindDefaultProgram(env.ExePath());
+        r_.d.program = FindDefaultProgram(env.ExePath(), r_.scope == InstallScope::kUser
+                                                             ? kDefaultUserProgramName
+                                                             : kDefaultProgramName);
       } catch (const Exception& e) {
         Add(std::string("[setup] program: ") + e.what());
       }
@@ -157,6 +165,13 @@ class DescriptionChecker {
       try {
         const std::string problem = SetupProgramProblem(r_.d.program);
         if (!problem.empty()) Add("[setup] program: " + r_.d.program + " " + problem);
+        if (problem.empty() && r_.scope == InstallScope::kUser &&
+            AsksForAdministrator(r_.d.program)) {
+          r_.warnings.push_back("[setup] program: " + r_.d.program +
+                                " asks for an administrator, but the medium is for one user "
+                                "(scope = user); the per-user program is " +
+                                kDefaultUserProgramName);
+        }
       } catch (const std::exception& e) {
         Add(std::string("[setup] program: ") + e.what());
       }
@@ -191,6 +206,8 @@ class DescriptionChecker {
       Claim(app, "archive", app.archive);
     }
     if (app.dest.empty()) AppProblem(app, "dest", "missing");
+    const std::string dest_problem = app.dest.empty() ? "" : DestinationProblem(r_.scope, app.dest);
+    if (!dest_problem.empty()) AppProblem(app, "dest", dest_problem);
     if (app.group.empty()) {
       AppProblem(app, "group", "missing");
     } else if (!(reason = UnsafeRelativePathReason(app.group)).empty()) {
@@ -293,13 +310,15 @@ class MediumWriter {
   bool done_ = false;
 };
 
-std::string SetupIni(const MediumDescription& d) {
+std::string SetupIni(const MediumDescription& d, InstallScope scope) {
   std::string ini = "[locale]\r\n";
   for (const TextKey& t : kTextKeys) {
     ini += std::to_string(t.number) + "=" + IniValue(d.texts[t.number]) + "\r\n";
   }
   ini += "\r\n[general]\r\napps=";
   for (size_t i = 0; i < d.apps.size(); ++i) ini += (i ? ", " : "") + CommaItem(d.apps[i].name);
+  // A medium for the machine says nothing, as media always did.
+  if (scope == InstallScope::kUser) ini += "\r\nscope=user";
   return ini + "\r\n";
 }
 
@@ -323,8 +342,8 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
 
 }  // namespace
 
-void BuildMedium(const std::string& description_path, const std::string& out_dir,
-                 const MediumOptions& options, std::vector<std::string>* warnings) {
+ChosenProgram BuildMedium(const std::string& description_path, const std::string& out_dir,
+                          const MediumOptions& options, std::vector<std::string>* warnings) {
   // The option's fault is said before the description is read.
   CheckSetupOption(options.setup_exe);
   Checked c = DescriptionChecker(description_path, options).Take();
@@ -338,7 +357,7 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
   MediumWriter out(out_dir);
   out.Open();
   out.Copy(c.d.program, "setup.exe");
-  out.Text("setup.ini", SetupIni(c.encoded));
+  out.Text("setup.ini", SetupIni(c.encoded, c.scope));
   for (size_t i = 0; i < c.d.apps.size(); ++i) {
     const AppDescription& app = c.d.apps[i];
     const std::string archive_path = out.Target(app.archive);
@@ -360,4 +379,5 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
     throw Exception(text);
   }
   out.Done();
+  return {c.d.program, c.scope};
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mkpkg/default_program.h"
 #include "tools/mkpkg/package_writer.h"
 
 struct MediumOptions {
@@ -30,5 +31,9 @@ struct MediumOptions {
 // (nothing is written then); a failure while writing removes what was
 // written. Warnings about the description are appended to warnings as
 // "<description>: line n: text".
-void BuildMedium(const std::string& description_path, const std::string& out_dir,
-                 const MediumOptions& options, std::vector<std::string>* warnings);
+// Returns the program put on the medium as setup.exe and the medium's
+// scope. Without --setup and [setup] program that is the release program
+// of the scope: kDefaultProgramName, or kDefaultUserProgramName for
+// scope = user (tools/mkpkg/default_program.h).
+ChosenProgram BuildMedium(const std::string& description_path, const std::string& out_dir,
+                          const MediumOptions& options, std::vector<std::string>* warnings);

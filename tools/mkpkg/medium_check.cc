@@ -5,6 +5,7 @@
 #include "app/setup_texts.h"
 #include "config/app_list.h"
 #include "config/ini_utils.h"
+#include "config/install_scope.h"
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
 #include "install/package_archive.h"
@@ -12,8 +13,8 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "platform/host_files.h"
-#include "platform/names.h"
 #include "platform/ini_file.h"
+#include "platform/names.h"
 #include "stream/archive_coding.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -107,8 +108,13 @@ class Checker {
       Add(file, "[general] apps", "missing");
       return;
     }
+    try {
+      scope_ = ParseInstallScope(ini.ReadString("general", "scope", ""));
+    } catch (const Exception& e) {
+      Add(file, "[general] scope", e.what());
+    }
     // The wizard's own reading of the list.
-    StringList names = ReadSetupIni(dir_).AppNames;
+    StringList names = SplitCommaText(apps);
     if (names.empty()) Add(file, "[general] apps", "names no application");
     if (names.size() > static_cast<size_t>(AppList::kCapacity)) {
       Add(file, "[general] apps",
@@ -141,6 +147,8 @@ class Checker {
     IniFile ini(path);
     std::string arc = Required(ini, file, "data", "arc");
     std::string dest = Required(ini, file, "data", "dest");
+    const std::string dest_problem = dest.empty() ? "" : DestinationProblem(scope_, dest);
+    if (!dest_problem.empty()) Add(file, "[data] dest", dest_problem);
     std::string group = Required(ini, file, "data", "pgroup");
     if (!group.empty()) {
       std::string reason = UnsafeRelativePathReason(group);
@@ -257,6 +265,7 @@ class Checker {
   }
 
   std::string dir_;
+  InstallScope scope_ = InstallScope::kMachine;  // setup.ini's, for the dest rules
   int code_page_;
   std::vector<MediumProblem>* warnings_;
   std::vector<MediumProblem> problems_;

@@ -157,6 +157,7 @@ class Parser {
     std::string* field = nullptr;
     if (key == "program") field = &d_.program;
     if (key == "logo") field = &d_.logo;
+    if (key == "scope") field = &d_.scope;
     for (const TextKey& t : kTextKeys) {
       if (key == t.key) field = &d_.texts[t.number];
     }

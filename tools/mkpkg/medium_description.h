@@ -5,6 +5,8 @@
 //   [setup]
 //   program = path/to/setup.exe        (optional when --setup is given)
 //   logo = logo.bmp                     (optional)
+//   scope = user                        (optional: machine, the default, or
+//                                        user: setup.ini's [general] scope)
 //   next = Next                         the wizard's texts, each optional
 //   cancel = Cancel                       (English when left out): next,
 //   ...                                   cancel, finish, choose, installing,
@@ -52,6 +54,7 @@ struct AppDescription {
 struct MediumDescription {
   std::string program;  // setup.exe, resolved against the description's folder
   std::string logo;     // "" when none
+  std::string scope;    // as written; "" when not given
   std::array<std::string, 10> texts;  // by [locale] key number
   std::vector<AppDescription> apps;
 };

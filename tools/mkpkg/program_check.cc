@@ -48,13 +48,26 @@ std::string HeadProblem(const std::string& head) {
   return "";
 }
 
+std::string Head(const std::string& path) {
+  std::string head(kHeadSize, '\0');
+  FileStream file(path, FileMode::kOpenRead);
+  head.resize(static_cast<size_t>(file.Read(&head[0], static_cast<int32_t>(kHeadSize))));
+  return head;
+}
+
 }  // namespace
 
-std::string SetupProgramProblem(const std::string& path) {
-  std::string head(kHeadSize, '\0');
-  {
-    FileStream file(path, FileMode::kOpenRead);
-    head.resize(static_cast<size_t>(file.Read(&head[0], static_cast<int32_t>(kHeadSize))));
-  }
-  return HeadProblem(head);
+std::string SetupProgramProblem(const std::string& path) { return HeadProblem(Head(path)); }
+
+bool IsX86Program(const std::string& path) {
+  const std::string head = Head(path);
+  if (!HeadProblem(head).empty()) return false;
+  return Little(head, Little(head, 0x3c, 4) + kMachineAt, 2) == kMachineI386;
+}
+
+bool AsksForAdministrator(const std::string& path) {
+  FileStream file(path, FileMode::kOpenRead);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (!bytes.empty()) file.ReadBuffer(&bytes[0], static_cast<int32_t>(bytes.size()));
+  return bytes.find("level=\"requireAdministrator\"") != std::string::npos;
 }
