@@ -11,5 +11,7 @@ SetupTexts ReadSetupIni(const std::string& program_dir) {
     texts.LocaleText[key] = IniString(ini, "locale", std::to_string(key));
   }
   texts.AppNames = SplitCommaText(IniString(ini, "general", "apps"));
+  texts.AcceptText = ini.ReadString("locale", "10", kDefaultAcceptText);
+  texts.RunText = ini.ReadString("locale", "11", kDefaultRunText);
   return texts;
 }
