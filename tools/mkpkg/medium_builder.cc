@@ -1,7 +1,9 @@
 #include "tools/mkpkg/medium_builder.h"
 
+#include <map>
 #include <set>
 
+#include "app/license_text.h"
 #include "app/setup_texts.h"
 #include "config/app_list.h"
 #include "install/archive_record.h"
@@ -36,6 +38,12 @@ std::string ReadAll(const std::string& path) {
 std::string FolderOf(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
+
+// The name a license file gets on the medium: its own, without its folder.
+std::string LicenseName(const std::string& path) {
+  size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // An INI value that the profile reader gives back unchanged: blanks at
@@ -114,6 +122,8 @@ class DescriptionChecker {
     for (const TextKey& t : kTextKeys) {
       e.texts[t.number] = Coded(r_.d.texts[t.number], std::string("[setup] ") + t.key);
     }
+    e.accept_text = Coded(r_.d.accept_text, "[setup] accept");
+    e.run_text = Coded(r_.d.run_text, "[setup] run");
     for (size_t i = 0; i < e.apps.size(); ++i) {
       AppDescription& app = e.apps[i];
       const std::string where = "[app " + app.name + "] ";
@@ -128,6 +138,8 @@ class DescriptionChecker {
         shortcut.name = Coded(shortcut.name, where + "shortcut");
         shortcut.target = Coded(shortcut.target, where + "shortcut");
       }
+      if (!app.license.empty()) app.license = Coded(LicenseName(app.license), where + "license");
+      app.run = Coded(app.run, where + "run");
       try {
         r_.stored.push_back(EncodeNames(r_.files[i], code_page_, r_.d.apps[i].files));
       } catch (const std::exception& ex) {
@@ -214,7 +226,30 @@ class DescriptionChecker {
     if (listed && !icon.empty() && !ArchiveHasTarget(names, icon)) {
       AppProblem(app, "icon", "\"" + icon + "\" is not among the files of " + app.files);
     }
+    CheckLicense(app);
+    if (!app.run.empty()) {
+      reason = UnsafeRelativePathReason(app.run);
+      if (!reason.empty()) {
+        AppProblem(app, "run", "unsafe path \"" + app.run + "\" (" + reason + ")");
+      } else if (listed && !ArchiveHasFile(names, app.run)) {
+        AppProblem(app, "run", "\"" + app.run + "\" is not among the files of " + app.files);
+      }
+    }
     r_.files.push_back(names);
+  }
+
+  // Applications may share one license file; two files may not share one
+  // name on the medium.
+  void CheckLicense(const AppDescription& app) {
+    if (app.license.empty()) return;
+    const std::string problem = LicenseFileProblem(app.license);
+    if (!problem.empty()) return AppProblem(app, "license", app.license + ": " + problem);
+    const std::string name = LicenseName(app.license);
+    const std::string reason = UnsafeRelativePathReason(name);
+    if (!reason.empty()) return AppProblem(app, "license", "unsafe name (" + reason + ")");
+    auto [it, fresh] = licenses_.emplace(PathKey(name), app.license);
+    if (fresh) return Claim(app, "license", name);
+    if (it->second != app.license) AppProblem(app, "license", name + " is used twice on the medium");
   }
 
   // Two things may not land on one medium file name.
@@ -232,6 +267,7 @@ class DescriptionChecker {
   bool follow_links_;
   Checked r_;
   std::set<std::string> claimed_;
+  std::map<std::string, std::string> licenses_;  // name on the medium -> the file
 };
 
 // Writes the medium's files, remembering them so that a failure can take
@@ -291,6 +327,8 @@ std::string SetupIni(const MediumDescription& d) {
   for (const TextKey& t : kTextKeys) {
     ini += std::to_string(t.number) + "=" + IniValue(d.texts[t.number]) + "\r\n";
   }
+  if (!d.accept_text.empty()) ini += "10=" + IniValue(d.accept_text) + "\r\n";
+  if (!d.run_text.empty()) ini += "11=" + IniValue(d.run_text) + "\r\n";
   ini += "\r\n[general]\r\napps=";
   for (size_t i = 0; i < d.apps.size(); ++i) ini += (i ? ", " : "") + CommaItem(d.apps[i].name);
   return ini + "\r\n";
@@ -303,6 +341,8 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
     const std::string& value = app.details.*k.field;
     if (!value.empty()) ini += std::string(k.key) + "=" + IniValue(value) + "\r\n";
   }
+  if (!app.license.empty()) ini += std::string(kLicenseKey) + "=" + IniValue(app.license) + "\r\n";
+  if (!app.run.empty()) ini += std::string(kRunKey) + "=" + IniValue(app.run) + "\r\n";
   ini += std::string(kArchiveSizeKey) + "=" + record.Size + "\r\n" + kArchiveCrcKey + "=" +
          record.Crc + "\r\n\r\n[links]\r\ncount=" + std::to_string(app.shortcuts.size()) +
          "\r\n";
@@ -332,6 +372,7 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
   out.Open();
   out.Copy(c.d.program, "setup.exe");
   out.Text("setup.ini", SetupIni(c.encoded));
+  std::set<std::string> licenses;
   for (size_t i = 0; i < c.d.apps.size(); ++i) {
     const AppDescription& app = c.d.apps[i];
     const std::string archive_path = out.Target(app.archive);
@@ -343,6 +384,10 @@ void BuildMedium(const std::string& description_path, const std::string& out_dir
     WritePackage(app.files, c.files[i], archive, progress, options.coding, &c.stored[i]);
     archive.Close();
     out.Text(app.name + ".ini", AppIni(c.encoded.apps[i], RecordArchive(archive_path)));
+    // A license that applications share is on the medium once.
+    if (!app.license.empty() && licenses.insert(PathKey(LicenseName(app.license))).second) {
+      out.Copy(app.license, LicenseName(app.license));
+    }
   }
   if (!c.d.logo.empty()) out.Copy(c.d.logo, "logo.bmp");
   // The result is read back the way the wizard and the installer will.
