@@ -410,6 +410,21 @@ TEST(MkpkgMedium, WritesLicenseRunAndTheirTexts) {
   EXPECT_EQ(apps.Items[1].Run, "");
 }
 
+// A single application whose name holds a blank is quoted in [general]
+// apps, and so the whole value is: the INI reader takes off one pair of
+// enclosing quotes, the comma-text rule the other.
+TEST(MkpkgMedium, ALoneApplicationWithABlankInItsNameStaysOneName) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  std::string text = kDescription;
+  text.erase(text.find("\n[app my viewer]"));
+  text.replace(text.find("[app tools]"), 11, "[app my tools]");
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(ReadSetupIni(dir.path() + "out").AppNames, StringList{"my tools"});
+}
+
 // What a description may say that is not a mistake: each builds without a
 // warning and writes the INI line shown.
 TEST(MkpkgMedium, AcceptedFormsBuildWithoutWarnings) {

@@ -329,9 +329,11 @@ std::string SetupIni(const MediumDescription& d) {
   }
   if (!d.accept_text.empty()) ini += "10=" + IniValue(d.accept_text) + "\r\n";
   if (!d.run_text.empty()) ini += "11=" + IniValue(d.run_text) + "\r\n";
-  ini += "\r\n[general]\r\napps=";
-  for (size_t i = 0; i < d.apps.size(); ++i) ini += (i ? ", " : "") + CommaItem(d.apps[i].name);
-  return ini + "\r\n";
+  std::string apps;
+  for (size_t i = 0; i < d.apps.size(); ++i) apps += (i ? ", " : "") + CommaItem(d.apps[i].name);
+  // One quoted name is a value in quotes, which the INI reader would take
+  // off before the comma-text rule sees them.
+  return ini + "\r\n[general]\r\napps=" + IniValue(apps) + "\r\n";
 }
 
 std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
