@@ -19,8 +19,10 @@ printf 'read me\n' > "$src/files/readme.txt"
   printf 'LICENSE AGREEMENT\n\n\xa9 2026 Sample Publisher\n'
   for n in $(seq 1 40); do printf 'Term %d of the agreement.\n' "$n"; done
 } > "$src/eula.txt"
+make_logo "$src/logo.bmp"
 cat > "$src/medium.txt" <<'DESCRIPTION'
 [setup]
+logo = logo.bmp
 next = Next
 cancel = Cancel
 finish = Finish
@@ -71,6 +73,8 @@ to_last_page() {
 # --- The license page: its text, the accept box unchecked, Next disabled.
 start_setup "$medium/setup.exe"
 wait_form
+# The logo, loaded when the window is first idle, sets the height.
+wait_control Form 'client 365x128'
 page1=$(drv form-dump | tr -d '\r' | grep '^Form ')
 drv press Button1
 wait_control License1 'visible'
@@ -86,7 +90,7 @@ expect_control Back1 '"<<" visible enabled'
 expect_control Choice1 'hidden'
 expect_control License1 'focused'
 # The page grows by the room of the license text.
-drv form-dump | tr -d '\r' | grep -q '^Form "Setup" client 365x285$' ||
+drv form-dump | tr -d '\r' | grep -q '^Form "Setup" client 365x288$' ||
   fail "license page: $(drv form-dump | tr -d '\r' | grep '^Form ')"
 shot license License1
 # Enter does nothing while the license is not accepted.
