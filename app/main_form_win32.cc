@@ -478,8 +478,8 @@ void TSetupForm::StartChosenProgram() {
   }
   const std::string path = JoinPath(installed_dest_, ReplaceAll(Selected.Run, "/", "\\"));
   try {
-    StartInstalledProgram(path, ExtractFilePath(path));
-    trace_.Line("Started " + path);
+    const bool by_shell = StartInstalledProgram(path, ExtractFilePath(path));
+    trace_.Line("Started " + path + (by_shell ? " through the desktop's shell" : ""));
   } catch (const std::exception& error) {
     // The installation itself succeeded: its status stays.
     ShowErrorBox(error.what());

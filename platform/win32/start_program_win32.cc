@@ -124,14 +124,14 @@ std::string SystemMessage(DWORD error) {
 
 }  // namespace
 
-void StartInstalledProgram(const std::string& path, const std::string& folder) {
+bool StartInstalledProgram(const std::string& path, const std::string& folder) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw Exception("Cannot start " + path + ": the file is not there");
   }
   const std::vector<wchar_t> wide_path = ToWide(path, CP_ACP);
   const std::vector<wchar_t> wide_folder = ToWide(folder, CP_ACP);
-  if (RunsElevated() && StartThroughDesktopShell(wide_path.data(), wide_folder.data())) return;
+  if (RunsElevated() && StartThroughDesktopShell(wide_path.data(), wide_folder.data())) return true;
   SHELLEXECUTEINFOW start{};
   start.cbSize = sizeof start;
   // Errors come back here instead of in the shell's own message box.
@@ -142,4 +142,5 @@ void StartInstalledProgram(const std::string& path, const std::string& folder) {
   if (!ShellExecuteExW(&start)) {
     throw Exception("Cannot start " + path + ": " + SystemMessage(GetLastError()));
   }
+  return false;
 }

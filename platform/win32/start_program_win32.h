@@ -15,10 +15,11 @@
 // the user's own rights) to start the program: the shell's window list
 // gives the desktop's view, whose scripting object carries ShellExecute.
 // Where there is no such shell (no desktop session, a shell that does not
-// offer these objects, as under Wine), or setup is not elevated, the
-// program is started directly, with setup's own rights.
+// offer these objects), or setup is not elevated, the program is started
+// directly, with setup's own rights. Wine's desktop offers them too.
 //
-// Raises Exception "Cannot start <path>: <reason>" when the file is missing
-// or the direct start fails. A failure inside the shell, which starts the
-// program on its own, is reported by the shell.
-void StartInstalledProgram(const std::string& path, const std::string& folder);
+// Returns true when the desktop's shell took the program over, false when
+// setup started it itself. Raises Exception "Cannot start <path>: <reason>"
+// when the file is missing or the direct start fails. A failure inside the
+// shell, which starts the program on its own, is reported by the shell.
+bool StartInstalledProgram(const std::string& path, const std::string& folder);

@@ -123,8 +123,9 @@ expect_no_path "$(programs_dir)/Licensed Tools"
 reg_key_exists 'Licensed Tools' && fail "an uninstall entry was written"
 
 # --- Accepted, installed, and Finish with the run box checked starts the
-# program in its own folder. Enter is Next once the box is checked.
-start_setup "$medium/setup.exe"
+# program in its own folder. Enter is Next once the box is checked. The
+# trace names the program and whether the desktop's shell started it.
+start_setup "$medium/setup.exe" '/log=C:\run.log'
 wait_form
 drv press Button1
 wait_control License1 'visible'
@@ -145,6 +146,9 @@ expect_file "$dest/bin/started.txt"
 [ "$(tr -d '\r\n' < "$dest/bin/started.txt")" = "$dest_win\\bin" ] ||
   fail "started in $(cat "$dest/bin/started.txt")"
 expect_file "$dest/readme.txt"
+tr -d '\r' < "$(c_drive 'C:\run.log')" |
+  grep -E "^Started C:\\\\Licensed Tools\\\\bin\\\\run_marker\.exe( through the desktop's shell)?$" >&2 ||
+  fail "trace: $(cat "$(c_drive 'C:\run.log')")"
 rm "$dest/bin/started.txt"
 
 # --- Unchecked, Finish starts nothing.
