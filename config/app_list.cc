@@ -24,7 +24,8 @@ void RefuseUnsafePath(const std::string& name, const char* key, const std::strin
   if (value.empty()) return;
   const std::string reason = UnsafeRelativePathReason(value);
   if (reason.empty()) return;
-  throw Exception(name + ".ini: [data] " + key + ": unsafe path \"" + value + "\" (" + reason + ")");
+  throw Exception(name + ".ini: [data] " + key + ": unsafe path \"" + value + "\" (" + reason +
+                  ")");
 }
 
 void LoadAppItem(const IniFile& ini, AppItem& item) {

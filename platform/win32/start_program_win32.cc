@@ -76,12 +76,11 @@ bool DesktopShellDispatch(ComRef<IShellDispatch2>& shell) {
   ComRef<IShellFolderViewDual> folder_view;
   ComRef<IDispatch> application;
   return SUCCEEDED(desktop->QueryInterface(IID_IServiceProvider, services.out_void())) &&
-         SUCCEEDED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
-                                          browser.out_void())) &&
+         SUCCEEDED(
+             services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.out_void())) &&
          SUCCEEDED(browser->QueryActiveShellView(view.out())) && view.get() &&
          SUCCEEDED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.out_void())) &&
-         SUCCEEDED(background->QueryInterface(IID_IShellFolderViewDual,
-                                              folder_view.out_void())) &&
+         SUCCEEDED(background->QueryInterface(IID_IShellFolderViewDual, folder_view.out_void())) &&
          SUCCEEDED(folder_view->get_Application(application.out())) && application.get() &&
          SUCCEEDED(application->QueryInterface(IID_IShellDispatch2, shell.out_void()));
 }
@@ -99,9 +98,9 @@ bool StartThroughDesktopShell(const wchar_t* path, const wchar_t* folder) {
       VariantInit(&show);
       show.vt = VT_I4;
       show.lVal = SW_SHOWNORMAL;
-      started = SUCCEEDED(shell->ShellExecute(file.get(), no_arguments,
-                                              StringVariant(directory.get()),
-                                              StringVariant(verb.get()), show));
+      started =
+          SUCCEEDED(shell->ShellExecute(file.get(), no_arguments, StringVariant(directory.get()),
+                                        StringVariant(verb.get()), show));
     }
   }
   if (SUCCEEDED(com)) CoUninitialize();
@@ -110,9 +109,9 @@ bool StartThroughDesktopShell(const wchar_t* path, const wchar_t* folder) {
 
 std::string SystemMessage(DWORD error) {
   char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = text ? text : "error " + std::to_string(error);
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||

@@ -41,8 +41,7 @@ TEST(LicenseTextTest, SizeLimitAndMissingFile) {
         ReadLicenseText(path);
         FAIL() << "no error";
       } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "The license " + path + " cannot be shown: " + c.problem);
+        EXPECT_EQ(std::string(e.what()), "The license " + path + " cannot be shown: " + c.problem);
       }
     } else {
       EXPECT_EQ(ReadLicenseText(path).size(), static_cast<size_t>(c.size));

@@ -249,7 +249,9 @@ class DescriptionChecker {
     if (!reason.empty()) return AppProblem(app, "license", "unsafe name (" + reason + ")");
     auto [it, fresh] = licenses_.emplace(PathKey(name), app.license);
     if (fresh) return Claim(app, "license", name);
-    if (it->second != app.license) AppProblem(app, "license", name + " is used twice on the medium");
+    if (it->second != app.license) {
+      AppProblem(app, "license", name + " is used twice on the medium");
+    }
   }
 
   // Two things may not land on one medium file name.
