@@ -375,6 +375,26 @@ TEST(MkpkgMedium, RefusesAFaultyLicenseOrRun) {
   }
 }
 
+// Two applications may share one license file, but two files of one name
+// would be one file on the medium.
+TEST(MkpkgMedium, TwoLicenseFilesOfOneNameAreRefused) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  dir.Write(Native("d\\eula.txt"), "tools' terms");
+  dir.Write(Native("d\\viewer-legal\\EULA.txt"), "viewer's terms");
+  std::string text = kDescription;
+  text.replace(text.find("group = Tools\n"), 14, "group = Tools\nlicense = eula.txt\n");
+  text += "license = viewer-legal/EULA.txt\n";
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find(description + ": [app my viewer] license: EULA.txt is used twice on the "
+                                     "medium"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(Env::Default().DirectoryExists(dir.path() + "out"));
+}
+
 // A license and a program to start reach the medium: the license file
 // beside the INI files (once for the applications that share it), the keys
 // in the INI files, the optional texts in setup.ini; the catalogue reads
