@@ -201,19 +201,19 @@ void TSetupForm::CreateOptionalControls() {
   // children of the window are containers for the dialog keys.
   license_box_ = CreateWindowExA(
       WS_EX_CLIENTEDGE, "EDIT", "",
-      WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0,
-      0, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLicense1)),
-      GetModuleHandleA(nullptr), nullptr);
+      WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0, 0,
+      handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLicense1)), GetModuleHandleA(nullptr),
+      nullptr);
   SendMessageA(license_box_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   SendMessageA(license_box_, EM_SETLIMITTEXT, 0, 0);  // the largest the box holds
   SetWindowPos(license_box_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  accept_box_ = MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kAccept1, 16, 4, 264, 17,
-                            Panel1);
+  accept_box_ =
+      MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kAccept1, 16, 4, 264, 17, Panel1);
   SetWindowPos(accept_box_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   back_button_ = MakeControl("BUTTON", kBackCaption, WS_TABSTOP | BS_PUSHBUTTON, kBack1, 128, 24,
                              75, 25, Panel1);
-  run_box_ = MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kRun1, 16, 28, 264, 17,
-                         Panel1);
+  run_box_ =
+      MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kRun1, 16, 28, 264, 17, Panel1);
   PlaceLicenseBox();
 }
 
@@ -221,9 +221,14 @@ void TSetupForm::ApplyOptionalControls(const PageView& view) {
   SetCaption(accept_box_, view.accept);
   SetCaption(run_box_, view.run);
   ShowLicenseRoom(view.license_visible);
-  const struct { HWND control; bool shown; } visibility[] = {
-      {license_box_, view.license_visible}, {accept_box_, view.accept_visible},
-      {back_button_, view.back_visible}, {run_box_, view.run_visible},
+  const struct {
+    HWND control;
+    bool shown;
+  } visibility[] = {
+      {license_box_, view.license_visible},
+      {accept_box_, view.accept_visible},
+      {back_button_, view.back_visible},
+      {run_box_, view.run_visible},
   };
   for (const auto& item : visibility) ShowWindow(item.control, item.shown ? SW_SHOW : SW_HIDE);
 }
@@ -234,8 +239,8 @@ void TSetupForm::ShowLicenseRoom(bool shown) {
   RECT outer;
   GetWindowRect(handle_, &outer);
   const int change = shown ? Scaled(kLicenseHeight) : -Scaled(kLicenseHeight);
-  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left,
-               outer.bottom - outer.top + change, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + change,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Between the logo and the panel, with the logo's margins.
@@ -286,8 +291,8 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
   options.accept = texts_.AcceptText;
   options.accepted = SendMessageA(accept_box_, BM_GETCHECK, 0, 0) == BST_CHECKED;
   if (!Selected.Run.empty()) options.run = ReplaceAll(texts_.RunText, "%", chosen_name_);
-  PageView view = ViewOfPage(static_cast<WizardPage>(Page), texts_.LocaleText,
-                             Selected.Info.PGroup, dest_revealed, options);
+  PageView view = ViewOfPage(static_cast<WizardPage>(Page), texts_.LocaleText, Selected.Info.PGroup,
+                             dest_revealed, options);
   SetCaption(Label1, view.label);
   SetCaption(Button1, view.button1);
   SetCaption(Button2, view.button2);

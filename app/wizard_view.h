@@ -25,8 +25,8 @@ struct PageView {
   bool license_visible = false;  // the license text, above the panel
   std::string accept;            // the accept box
   bool accept_visible = false;
-  bool back_visible = false;     // back to page 1
-  std::string run;               // the run box
+  bool back_visible = false;  // back to page 1
+  std::string run;            // the run box
   bool run_visible = false;
 };
 

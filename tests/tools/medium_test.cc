@@ -140,7 +140,8 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
       {"logo cut short",
        [](const TestDir& d) { d.Write(Native("m\\logo.bmp"), SmallBitmap().substr(0, 60)); },
        fixed("logo.bmp: the bitmap's pixel data is cut short\n")},
-      {"license missing", edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nlicense=eula.txt\n"),
+      {"license missing",
+       edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nlicense=eula.txt\n"),
        fixed("tools.ini: [data] license: eula.txt: not found\n")},
       {"license too large",
        [&](const TestDir& d) {
@@ -153,7 +154,8 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
        edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nlicense=..\\eula.txt\n"),
        fixed("tools.ini: [data] license: unsafe path \"..\\eula.txt\" (" +
              UnsafeRelativePathReason("..\\eula.txt") + ")\n")},
-      {"run not in the archive", edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nrun=tool.exe\n"),
+      {"run not in the archive",
+       edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nrun=tool.exe\n"),
        fixed("tools.ini: [data] run: \"tool.exe\" is not among the files of tools.pkg\n")},
       // A folder holds files, but cannot be started.
       {"run names a folder", edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nrun=docs\n"),
@@ -181,8 +183,9 @@ TEST(MkpkgCheck, SoundMediumPasses) {
   // A license of exactly the largest size, a program among the files (in
   // another letter case) and the optional texts are sound too.
   dir.Write(Native("m\\eula.txt"), std::string(kMaxLicenseBytes, 'x'));
-  dir.Write(Native("m\\tools.ini"), Replaced(dir, "m\\tools.ini", "pgroup=Tools\n",
-                                              "pgroup=Tools\nlicense=eula.txt\nrun=docs\\GUIDE.txt\n"));
+  dir.Write(Native("m\\tools.ini"),
+            Replaced(dir, "m\\tools.ini", "pgroup=Tools\n",
+                     "pgroup=Tools\nlicense=eula.txt\nrun=docs\\GUIDE.txt\n"));
   dir.Write(Native("m\\setup.ini"),
             Replaced(dir, "m\\setup.ini", "9=Folder...\n", "9=Folder...\n10=Accept\n11=Run %\n"));
   // No logo is no mistake: the wizard then shows none.
@@ -333,15 +336,14 @@ TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {
 TEST(MkpkgMedium, RefusesAFaultyLicenseOrRun) {
   const struct {
     const char* mistake;
-    const char* lines;          // added to [app tools]
-    int64_t license_size;       // of d/eula.txt; -1: none
-    const char* problem;        // after "<description>: "
-    const char* reason;         // further on in the same line
+    const char* lines;     // added to [app tools]
+    int64_t license_size;  // of d/eula.txt; -1: none
+    const char* problem;   // after "<description>: "
+    const char* reason;    // further on in the same line
   } cases[] = {
-      {"a license that is not there", "license = eula.txt\n", -1, "[app tools] license: ",
-       "eula.txt: not found"},
-      {"a license too large", "license = eula.txt\n", kMaxLicenseBytes + 1,
-       "[app tools] license: ",
+      {"a license that is not there", "license = eula.txt\n", -1,
+       "[app tools] license: ", "eula.txt: not found"},
+      {"a license too large", "license = eula.txt\n", kMaxLicenseBytes + 1, "[app tools] license: ",
        "eula.txt: 1048577 bytes, larger than the 1048576 bytes a license may have"},
       {"a license named like the medium's own file", "license = setup.ini\n", 10,
        "[app tools] license: setup.ini is the medium's own file", ""},
