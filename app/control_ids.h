@@ -19,6 +19,12 @@ enum ControlId {
   kChoice1 = 106,
   kLabel1 = 107,
   kGauge1 = 108,
+  // What an application may add: the license page's text, accept box and
+  // back button, and the run box of the last page.
+  kLicense1 = 120,
+  kAccept1 = 121,
+  kBack1 = 122,
+  kRun1 = 123,
 };
 
 // Sent to the gauge: returns the percentage it shows (0..100).

@@ -12,6 +12,7 @@
 #include "app/exit_status.h"
 #include "app/gauge_win32.h"
 #include "app/install_result.h"
+#include "app/license_text.h"
 #include "app/self_delete.h"
 #include "app/silent_setup.h"
 #include "app/uninstaller.h"
@@ -23,7 +24,9 @@
 #include "platform/shell.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/scoped_win.h"
+#include "platform/win32/start_program_win32.h"
 #include "sys/path_utils.h"
+#include "sys/string_utils.h"
 
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -37,6 +40,9 @@ constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimerInterval = 500;
 
 constexpr COLORREF kSilver = RGB(192, 192, 192);
+// The room the license page adds above the panel: the text box and a margin
+// below it.
+constexpr int kLicenseHeight = 160;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 TSetupForm* FormOf(HWND window) {
@@ -182,6 +188,67 @@ void TSetupForm::CreateControls() {
   Button4 = MakeControl("BUTTON", "", WS_TABSTOP | BS_PUSHBUTTON, kButton4, 16, 24, 75, 25,
                         Panel1);
   SizeLabelToText();
+  CreateOptionalControls();
+}
+
+// Hidden until an application asks for them. The tab order on the license
+// page runs text, accept box, Next, Cancel, back; on page 4 Finish, run box.
+void TSetupForm::CreateOptionalControls() {
+  // A child of the window, above the panel: not made by MakeControl, whose
+  // children of the window are containers for the dialog keys.
+  license_box_ = CreateWindowExA(
+      WS_EX_CLIENTEDGE, "EDIT", "",
+      WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0, 0,
+      handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLicense1)), GetModuleHandleA(nullptr),
+      nullptr);
+  SendMessageA(license_box_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SendMessageA(license_box_, EM_SETLIMITTEXT, 0, 0);  // the largest the box holds
+  SetWindowPos(license_box_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  accept_box_ =
+      MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kAccept1, 16, 4, 264, 17, Panel1);
+  SetWindowPos(accept_box_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  back_button_ = MakeControl("BUTTON", kBackCaption, WS_TABSTOP | BS_PUSHBUTTON, kBack1, 128, 24,
+                             75, 25, Panel1);
+  run_box_ =
+      MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kRun1, 16, 28, 264, 17, Panel1);
+  PlaceLicenseBox();
+}
+
+void TSetupForm::ApplyOptionalControls(const PageView& view) {
+  SetCaption(accept_box_, view.accept);
+  SetCaption(run_box_, view.run);
+  ShowLicenseRoom(view.license_visible);
+  const struct {
+    HWND control;
+    bool shown;
+  } visibility[] = {
+      {license_box_, view.license_visible},
+      {accept_box_, view.accept_visible},
+      {back_button_, view.back_visible},
+      {run_box_, view.run_visible},
+  };
+  for (const auto& item : visibility) ShowWindow(item.control, item.shown ? SW_SHOW : SW_HIDE);
+}
+
+void TSetupForm::ShowLicenseRoom(bool shown) {
+  if (license_room_ == shown) return;
+  license_room_ = shown;
+  RECT outer;
+  GetWindowRect(handle_, &outer);
+  const int change = shown ? Scaled(kLicenseHeight) : -Scaled(kLicenseHeight);
+  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + change,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Between the logo and the panel, with the logo's margins.
+void TSetupForm::PlaceLicenseBox() {
+  if (!license_box_) return;
+  RECT client;
+  GetClientRect(handle_, &client);
+  SetWindowPos(license_box_, nullptr, Scaled(kLogoMargin),
+               client.bottom - Scaled(kPanelHeight + kLicenseHeight),
+               client.right - Scaled(2 * kLogoMargin), Scaled(kLicenseHeight - kLogoMargin),
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TSetupForm::SetCaption(HWND control, const std::string& text) {
@@ -217,8 +284,12 @@ std::string TSetupForm::EditText() const {
 // Shows the controls of the current page. On page 2 the destination stays
 // behind Button4 until dest_revealed.
 void TSetupForm::ApplyPage(bool dest_revealed) {
-  PageView view = ViewOfPage(static_cast<WizardPage>(Page), texts_.LocaleText,
-                             Selected.Info.PGroup, dest_revealed);
+  PageOptions options;
+  options.accept = texts_.AcceptText;
+  options.accepted = SendMessageA(accept_box_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  if (!Selected.Run.empty()) options.run = ReplaceAll(texts_.RunText, "%", chosen_name_);
+  PageView view = ViewOfPage(static_cast<WizardPage>(Page), texts_.LocaleText, Selected.Info.PGroup,
+                             dest_revealed, options);
   SetCaption(Label1, view.label);
   SetCaption(Button1, view.button1);
   SetCaption(Button2, view.button2);
@@ -230,6 +301,7 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
       {Button4, view.button4_visible}, {Button2, view.button2_visible},
   };
   for (const auto& item : visibility) ShowWindow(item.control, item.shown ? SW_SHOW : SW_HIDE);
+  ApplyOptionalControls(view);
   // Keep the keyboard focus on something that can take it.
   HWND focus = GetFocus();
   if (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) {
@@ -355,7 +427,8 @@ void TSetupForm::IdleHandler(bool& IdleDone) {
   Image1.right = Image1.left + info.bmWidth;
   Image1.bottom = Image1.top + info.bmHeight;
   RECT outer = {0, 0, Scaled(kClientWidth),
-                info.bmHeight + Scaled(2 * kLogoMargin + kPanelHeight)};
+                info.bmHeight + Scaled(2 * kLogoMargin + kPanelHeight) +
+                    (license_room_ ? Scaled(kLicenseHeight) : 0)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
   SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -383,15 +456,55 @@ void TSetupForm::Button1Click() {
       SetScopeAndDestination(texts_.Scope, texts_.AppNames[static_cast<size_t>(chosen)],
                              options_.dest, Selected);
       if (!DowngradeAgreed()) return;
+      chosen_name_ = texts_.AppNames[static_cast<size_t>(chosen)];
+      if (!Selected.License.empty()) {
+        GoLicensePage();
+        break;
+      }
       GoFolderPage();
       break;
     }
+    case spLicense:
+      if (SendMessageA(accept_box_, BM_GETCHECK, 0, 0) == BST_CHECKED) GoFolderPage();
+      break;
     case spFolder:
       StartInstall(Selected);
       break;
     case spDone:
+      StartChosenProgram();
       Terminate(done_status_);
       break;
+  }
+}
+
+void TSetupForm::GoLicensePage() {
+  const std::string path = JoinPath(ExtractFilePath(Env::Default().ExePath()), Selected.License);
+  SetWindowTextA(license_box_, ReadLicenseText(path).c_str());
+  SendMessageA(accept_box_, BM_SETCHECK, BST_UNCHECKED, 0);
+  Page = spLicense;
+  ApplyPage();
+  SetFocus(license_box_);
+}
+
+void TSetupForm::BackClick() {
+  Page = spChoose;
+  ApplyPage();
+  SetFocus(app_choice_);
+}
+
+void TSetupForm::StartChosenProgram() {
+  if (Selected.Run.empty() || !IsShown(run_box_) ||
+      SendMessageA(run_box_, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    return;
+  }
+  const std::string path = JoinPath(installed_dest_, ReplaceAll(Selected.Run, "/", "\\"));
+  try {
+    const bool by_shell = StartInstalledProgram(path, ExtractFilePath(path));
+    trace_.Line("Started " + path + (by_shell ? " through the desktop's shell" : ""));
+  } catch (const std::exception& error) {
+    // The installation itself succeeded: its status stays.
+    ShowErrorBox(error.what());
+    trace_.Line(error.what());
   }
 }
 
@@ -414,6 +527,7 @@ void TSetupForm::Button3Click() {
 
 void TSetupForm::StartInstall(AppItem Item) {
   Item.Info.Dest = EditText();
+  installed_dest_ = Item.Info.Dest;
   // Only the wizard asks; /passive goes on, and what stays held waits for
   // the next start.
   if (options_.ui == UiLevel::kFull && !HeldFilesLetGo(Item)) {
@@ -456,6 +570,7 @@ void TSetupForm::Timer1Timer() {
   for (const std::string& line : result.trace) trace_.Line(line);
   if (!show_done) return;
   Page = spDone;
+  SendMessageA(run_box_, BM_SETCHECK, BST_CHECKED, 0);
   ApplyPage();
   SetFocus(Button1);
 }
@@ -545,6 +660,13 @@ bool TSetupForm::HandleCommand(int id, int code) {
     case kButton4:
       if (IsShown(Button4)) Guarded([this] { Button4Click(); });
       return true;
+    case kAccept1:
+      // Next follows the box.
+      if (Page == spLicense) Guarded([this] { ApplyPage(); });
+      return true;
+    case kBack1:
+      if (IsShown(back_button_)) Guarded([this] { BackClick(); });
+      return true;
   }
   return false;
 }
@@ -556,6 +678,14 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
     case DM_GETDEFID:
       return MAKELRESULT(kButton1, DC_HASDEFID);
+    case WM_NEXTDLGCTL: {
+      // The license text, a multi-line edit box, asks its parent for the
+      // next control when Tab reaches it, as it would ask a dialog.
+      HWND next = LOWORD(lparam) ? reinterpret_cast<HWND>(wparam)
+                                 : GetNextDlgTabItem(handle_, GetFocus(), wparam != 0);
+      if (next) SetFocus(next);
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkColor(reinterpret_cast<HDC>(wparam), kSilver);
@@ -568,6 +698,7 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
                      Scaled(kPanelHeight),
                      SWP_NOZORDER);
       }
+      PlaceLicenseBox();
       FormResize();
       return 0;
     }
@@ -594,6 +725,12 @@ int TSetupForm::Run() {
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      // A multi-line edit box keeps Enter for itself; in the license text
+      // it is Next, as everywhere else in the wizard.
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == license_box_) {
+        HandleCommand(kButton1, BN_CLICKED);
+        continue;
+      }
       if (!IsDialogMessageA(handle_, &msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -80,6 +80,21 @@ class TSetupForm {
   void Button4Click();
   void Timer1Timer();
   void GoFolderPage();
+  // The license page: reads the chosen application's license into the
+  // text box, the accept box unchecked.
+  void GoLicensePage();
+  // Back on the license page: page 1 again.
+  void BackClick();
+  // The license page's text box, the accept and back buttons, the run box.
+  void CreateOptionalControls();
+  void ApplyOptionalControls(const PageView& view);
+  // The license page adds room for its text above the panel; leaving it
+  // gives the room back.
+  void ShowLicenseRoom(bool shown);
+  void PlaceLicenseBox();
+  // Finish with the run box checked: the installed program, started; a
+  // failure is reported, and the installation's status stays.
+  void StartChosenProgram();
   void StartInstall(AppItem Item);
   void SetProgress(int32_t Value);
   // The close box: on page 3 it stops the installer like Cancel does.
@@ -137,6 +152,13 @@ class TSetupForm {
   HWND Gauge1 = nullptr;
   HWND Button3 = nullptr;
   HWND Button4 = nullptr;
+  HWND license_box_ = nullptr;  // "License1": the license text
+  HWND accept_box_ = nullptr;   // "Accept1"
+  HWND back_button_ = nullptr;  // "Back1": from the license page to page 1
+  HWND run_box_ = nullptr;      // "Run1": on page 4, starts the program on Finish
+  bool license_room_ = false;   // the window is grown for the license text
+  std::string chosen_name_;     // the application's name as page 1 lists it
+  std::string installed_dest_;  // where the installation went
   bool timer_enabled_ = false;
 
   SetupTexts texts_;  // LocaleText and AppNames

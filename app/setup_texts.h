@@ -16,7 +16,15 @@ struct SetupTexts {
   StringList AppNames;
   // [general] scope (ParseInstallScope): whom the medium installs for.
   InstallScope Scope = InstallScope::kMachine;
+  // Optional [locale] texts, English when the key is missing: 10 the box
+  // that accepts a license, 11 the box that starts the application on
+  // Finish ("%" stands for the application's name as page 1 lists it).
+  std::string AcceptText;
+  std::string RunText;
 };
+
+inline constexpr char kDefaultAcceptText[] = "I accept the license agreement";
+inline constexpr char kDefaultRunText[] = "Run %";
 
 // The [locale] keys the wizard uses, in the order they are read.
 constexpr int kLocaleKeys[] = {1, 2, 3, 4, 5, 6, 8, 9};

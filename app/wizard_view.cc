@@ -3,7 +3,7 @@
 #include "sys/string_utils.h"
 
 PageView ViewOfPage(WizardPage page, const std::array<std::string, 10>& locale,
-                    const std::string& pgroup, bool dest_revealed) {
+                    const std::string& pgroup, bool dest_revealed, const PageOptions& options) {
   PageView view;
   view.button1 = locale[1] + " >>";
   view.button2 = locale[2];
@@ -28,6 +28,15 @@ PageView ViewOfPage(WizardPage page, const std::array<std::string, 10>& locale,
       view.label = locale[6];
       view.button1 = locale[3];
       view.button2_visible = false;
+      view.run = options.run;
+      view.run_visible = !options.run.empty();
+      break;
+    case spLicense:
+      view.license_visible = true;
+      view.accept = options.accept;
+      view.accept_visible = true;
+      view.back_visible = true;
+      view.button1_enabled = options.accepted;
       break;
   }
   return view;

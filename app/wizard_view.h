@@ -6,7 +6,9 @@
 #include <array>
 #include <string>
 
-enum WizardPage { spChoose = 1, spFolder = 2, spInstalling = 3, spDone = 4 };
+// spLicense stands between spChoose and spFolder, for an application with a
+// license; its number only names it.
+enum WizardPage { spChoose = 1, spFolder = 2, spInstalling = 3, spDone = 4, spLicense = 5 };
 
 struct PageView {
   std::string label;          // Label1
@@ -20,13 +22,30 @@ struct PageView {
   bool browse_visible = false;  // Button3, the folder picker
   std::string button4;          // Button4, reveals the destination
   bool button4_visible = false;
+  bool license_visible = false;  // the license text, above the panel
+  std::string accept;            // the accept box
+  bool accept_visible = false;
+  bool back_visible = false;  // back to page 1
+  std::string run;            // the run box
+  bool run_visible = false;
+};
+
+// What an application's optional keys add to the pages.
+struct PageOptions {
+  std::string accept;     // the accept box's text
+  bool accepted = false;  // whether it is checked: Next waits for it
+  std::string run;        // the run box's text, "%" replaced; "" shows none
 };
 
 // locale is indexed by [locale] key number; pgroup replaces every "%" in the
 // texts of pages 2 and 3. On page 2 the destination starts hidden behind
 // Button4; dest_revealed gives the state after Button4 was pressed.
 PageView ViewOfPage(WizardPage page, const std::array<std::string, 10>& locale,
-                    const std::string& pgroup, bool dest_revealed = false);
+                    const std::string& pgroup, bool dest_revealed = false,
+                    const PageOptions& options = {});
+
+// The caption of the back button of the license page.
+inline constexpr char kBackCaption[] = "<<";
 
 // The text of the standard error box: the message with a full stop added
 // unless it already ends in one.

@@ -2,6 +2,7 @@
 
 #include "config/ini_utils.h"
 #include "platform/errors.h"
+#include "sys/path_safety.h"
 #include "sys/path_utils.h"
 
 namespace {
@@ -17,6 +18,16 @@ int32_t ReadLinkCount(const IniFile& ini) {
   return count;
 }
 
+// The license lies on the medium and the program in the destination: a name
+// that leaves either folder is refused before anything is shown or started.
+void RefuseUnsafePath(const std::string& name, const char* key, const std::string& value) {
+  if (value.empty()) return;
+  const std::string reason = UnsafeRelativePathReason(value);
+  if (reason.empty()) return;
+  throw Exception(name + ".ini: [data] " + key + ": unsafe path \"" + value + "\" (" + reason +
+                  ")");
+}
+
 void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.Info.Arc = IniString(ini, "data", "arc");
   item.Info.Dest = IniString(ini, "data", "dest");
@@ -25,6 +36,8 @@ void LoadAppItem(const IniFile& ini, AppItem& item) {
   for (const AppDetailKey& k : kAppDetailKeys) item.Details.*k.field = ini.ReadString("data", k.key, "");
   item.Record.Size = ini.ReadString("data", kArchiveSizeKey, "");
   item.Record.Crc = ini.ReadString("data", kArchiveCrcKey, "");
+  item.License = ini.ReadString("data", kLicenseKey, "");
+  item.Run = ini.ReadString("data", kRunKey, "");
   item.LinkCount = ReadLinkCount(ini);
   item.LinkTargets.clear();
   item.LinkNames.clear();
@@ -46,5 +59,7 @@ void LoadAppList(const StringList& names, AppList& apps, const std::string& prog
   for (size_t i = 0; i < names.size(); ++i) {
     IniFile ini(JoinPath(program_dir, names[i]) + ".ini");
     LoadAppItem(ini, apps.Items[i]);
+    RefuseUnsafePath(names[i], kLicenseKey, apps.Items[i].License);
+    RefuseUnsafePath(names[i], kRunKey, apps.Items[i].Run);
   }
 }

@@ -50,6 +50,13 @@ struct ArchiveRecord {
 inline constexpr char kArchiveSizeKey[] = "arcsize";
 inline constexpr char kArchiveCrcKey[] = "arccrc";
 
+// The [data] keys of what the wizard offers beyond installing: a license to
+// accept before page 2, a program to start on Finish. Both are optional.
+inline constexpr char kLicenseKey[] = "license";
+inline constexpr char kRunKey[] = "run";
+// The largest license text a medium may carry.
+inline constexpr int64_t kMaxLicenseBytes = 1 << 20;
+
 // One installable application.
 struct AppItem {
   // More shortcuts than any real application has; a larger [links] count is
@@ -58,6 +65,12 @@ struct AppItem {
   DataPost Info;
   AppDetails Details;
   ArchiveRecord Record;
+  // [data] license: a text file on the medium, relative to the program's
+  // folder; "" when the application has none.
+  std::string License;
+  // [data] run: one of the archive's files, relative to the destination;
+  // "" when nothing is offered to start.
+  std::string Run;
   int32_t LinkCount = 0;   // as read, also when 0 or negative
   StringList LinkTargets;  // relative to the destination folder
   StringList LinkNames;    // relative to the program group, without ".lnk"
@@ -79,4 +92,8 @@ struct AppList {
 // count=<n>, at most <limit> are allowed" before any link key is read. Count
 // then holds the number of names, earlier slots are complete, the failing
 // slot has its Info and Details and nothing else, later slots are untouched.
+// A [data] license or run that is not a plain relative path (absolute, a
+// drive, "..", anything that leaves its folder) raises Exception "<name>.ini:
+// [data] <key>: unsafe path "<value>" (<reason>)" once the slot's strings
+// are read (the slot is then complete).
 void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir);

@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_files.h"
 #include "platform/errors.h"
 #include "platform/ini_file.h"
+#include "sys/path_safety.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ void RawFile(const std::string& bytes) {
   const IniFile ini(ScratchFolder() + "/app.ini");
   int32_t count = 0;
   const bool accepted = CheckCount(ini.ReadString("links", "count", "0"), &count);
+  // A license or program to start that would leave its folder is refused
+  // once the slot is read.
+  bool unsafe = false;
+  for (const char* key : {kRunKey, kLicenseKey}) {
+    const std::string value = ini.ReadString("data", key, "");
+    if (!value.empty() && !IsSafeRelativePath(value)) unsafe = true;
+  }
   AppList apps;
   try {
     LoadAppList({"app"}, apps, ScratchFolder());
@@ -76,11 +84,17 @@ void RawFile(const std::string& bytes) {
     CHECK(!accepted);
     return;
   } catch (const Exception& e) {
-    CHECK(accepted && count > AppItem::kMaxLinks);
+    CHECK(accepted);
+    if (count <= AppItem::kMaxLinks) {
+      CHECK(unsafe);
+      CHECK(std::string(e.what()).rfind("app.ini: [data] ", 0) == 0);
+      return;
+    }
     CHECK(std::string(e.what()) == "Too many shortcuts: [links] count=" + std::to_string(count) +
                                        ", at most 1000 are allowed");
     return;
   }
+  CHECK(!unsafe);
   const AppItem& item = apps.Items[0];
   CHECK(accepted && apps.Count == 1 && item.LinkCount == count && count <= AppItem::kMaxLinks);
   const size_t links = item.LinkCount > 0 ? static_cast<size_t>(item.LinkCount) : 0;

@@ -28,4 +28,25 @@ TEST(ReadSetupIniTest, ReadsTextsAndSplitsNames) {
   EXPECT_EQ(texts.AppNames, (StringList{"alpha", "demo viewer", "beta"}));
 }
 
+// The texts of the license page and the run box are optional: a medium
+// made before them shows English ones.
+TEST(ReadSetupIniTest, OptionalTextsDefaultToEnglish) {
+  const struct {
+    const char* locale;
+    const char* accept;
+    const char* run;
+  } cases[] = {
+      {"", "I accept the license agreement", "Run %"},
+      {"10=J'accepte\r\n11=Lancer %\r\n", "J'accepte", "Lancer %"},
+      {"10=\r\n", "", "Run %"},  // present but empty is not missing
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    dir.Write("setup.ini", std::string("[locale]\r\n1=Next\r\n") + c.locale);
+    SetupTexts texts = ReadSetupIni(dir.path());
+    EXPECT_EQ(texts.AcceptText, c.accept) << c.locale;
+    EXPECT_EQ(texts.RunText, c.run) << c.locale;
+  }
+}
+
 }  // namespace

@@ -51,6 +51,54 @@ TEST(ViewOfPageTest, EveryPage) {
   }
 }
 
+// The license page and the run box: shown only where the application's keys
+// ask for them, never on the four pages of a medium without those keys.
+TEST(ViewOfPageTest, LicensePageAndRunBox) {
+  struct Case {
+    WizardPage page;
+    PageOptions options;
+    const char* label;
+    bool button1_enabled, button2, license, accept, back, run;
+    const char* accept_text;
+    const char* run_text;
+  };
+  const PageOptions none;
+  const PageOptions unaccepted{"I accept", false, ""};
+  const PageOptions accepted{"I accept", true, ""};
+  const PageOptions run{"", false, "Run sampletools"};
+  const Case cases[] = {
+      {spLicense, unaccepted, "", false, true, true, true, true, false, "I accept", ""},
+      {spLicense, accepted, "", true, true, true, true, true, false, "I accept", ""},
+      {spDone, run, "Done", true, false, false, false, false, true, "", "Run sampletools"},
+      {spDone, none, "Done", true, false, false, false, false, false, "", ""},
+      // A run text belongs to page 4 only.
+      {spChoose, run, "Choose:", true, true, false, false, false, false, "", ""},
+      {spFolder, run, "Group Sample Tools", true, true, false, false, false, false, "", ""},
+      {spInstalling, run, "Installing Sample Tools into Sample Tools", false, true, false, false,
+       false, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    PageView view = ViewOfPage(c.page, Locale(), "Sample Tools", false, c.options);
+    SCOPED_TRACE(std::to_string(c.page) + " " + c.options.accept + c.options.run);
+    EXPECT_EQ(view.label, c.label);
+    EXPECT_EQ(view.button1_enabled, c.button1_enabled);
+    EXPECT_EQ(view.button2_visible, c.button2);
+    EXPECT_EQ(view.license_visible, c.license);
+    EXPECT_EQ(view.accept_visible, c.accept);
+    EXPECT_EQ(view.back_visible, c.back);
+    EXPECT_EQ(view.run_visible, c.run);
+    EXPECT_EQ(view.accept, c.accept_text);
+    EXPECT_EQ(view.run, c.run_text);
+  }
+  // Next keeps its caption on the license page; the controls of the other
+  // pages stay hidden there.
+  PageView license = ViewOfPage(spLicense, Locale(), "Sample Tools", false, unaccepted);
+  EXPECT_EQ(license.button1, "Next >>");
+  EXPECT_EQ(license.button2, "Cancel");
+  EXPECT_FALSE(license.choice_visible || license.edit_visible || license.gauge_visible ||
+               license.browse_visible || license.button4_visible);
+}
+
 TEST(ViewOfPageTest, GroupNameIsInsertedLiterally) {
   // A "%" inside the group name is not replaced again.
   EXPECT_EQ(ViewOfPage(spFolder, Locale(), "100% Tools").label, "Group 100% Tools");

@@ -157,4 +157,45 @@ TEST(LoadAppList, MoreThanTheTableHoldsIsRefusedUntouched) {
   EXPECT_EQ(apps.Count, 64);
 }
 
+// [data] license names a file on the medium and [data] run a file of the
+// destination: both are read as given, and one that would leave its folder
+// is refused with the file, the key and the reason.
+TEST(LoadAppList, LicenseAndRunAreReadOrRefused) {
+  const struct {
+    const char* lines;
+    const char* license;
+    const char* run;
+    const char* error;  // "" when accepted
+  } cases[] = {
+      {"", "", "", ""},
+      {"license=license.txt\nrun=bin\\app.exe\n", "license.txt", "bin\\app.exe", ""},
+      {"license=docs/eula.txt\nrun=app.exe\n", "docs/eula.txt", "app.exe", ""},
+      {"run=..\\..\\Windows\\notepad.exe\n", "", "", "a.ini: [data] run: unsafe path"},
+      {"run=C:\\Windows\\notepad.exe\n", "", "", "a.ini: [data] run: unsafe path"},
+      {"run=\\app.exe\n", "", "", "a.ini: [data] run: unsafe path"},
+      {"run=bin\\..\\..\\x.exe\n", "", "", "a.ini: [data] run: unsafe path"},
+      {"license=..\\secret.txt\n", "", "", "a.ini: [data] license: unsafe path"},
+      {"license=C:\\eula.txt\n", "", "", "a.ini: [data] license: unsafe path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TestDir dir;
+    dir.Write("a.ini", std::string("[data]\narc=a.pkg\n") + c.lines);
+    AppList apps;
+    std::string error;
+    try {
+      LoadAppList({"a"}, apps, dir.path());
+    } catch (const Exception& e) {
+      error = e.what();
+    }
+    if (*c.error) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(apps.Items[0].License, c.license);
+    EXPECT_EQ(apps.Items[0].Run, c.run);
+  }
+}
+
 }  // namespace

@@ -6,10 +6,15 @@
 //                                up (after wineserver -k or wineboot -r)
 //   form-wait [seconds]          wait for the wizard window to be shown
 //   windows                      print the visible top-level windows
-//   form-dump                    print every control: name, text, state, place
-//   press NAME                   click Button1..Button4 (its click's
+//   form-dump                    print every control: name, text, state, place,
+//                                then "checked" for a checked box and
+//                                "focused" for the keyboard focus
+//   press NAME                   click Button1..Button4 or Back1 (its click's
 //                                notification, see Click)
-//   key return|escape|tab        a key press at the wizard's keyboard focus
+//   check NAME                   check the box NAME (Accept1, Run1) as a
+//                                click does; uncheck NAME the other way
+//   text NAME                    print the whole text of a control
+//   key return|escape|tab|space  a key press at the wizard's keyboard focus
 //   select INDEX                 choose an entry of the application list
 //   settext NAME TEXT            replace the text of a control (Edit1)
 //   box-wait CAPTION [seconds]   wait for a message box; print its text
@@ -32,6 +37,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +61,18 @@ struct NamedControl {
 const NamedControl kControls[] = {
     {kLabel1, "Label1"},   {kGauge1, "Gauge1"},   {kButton1, "Button1"}, {kEdit1, "Edit1"},
     {kChoice1, "Choice1"}, {kButton2, "Button2"}, {kButton3, "Button3"}, {kButton4, "Button4"},
+    {kLicense1, "License1"}, {kAccept1, "Accept1"}, {kBack1, "Back1"},   {kRun1, "Run1"},
 };
+
+// The panel along the window's bottom edge, which holds most controls.
+HWND PanelOf(HWND form) { return FindWindowExA(form, nullptr, "TSetupPanel", nullptr); }
+
+// A control of the panel, or of the window itself (the license text).
+HWND ControlById(HWND form, int id) {
+  HWND panel = PanelOf(form);
+  HWND control = panel ? GetDlgItem(panel, id) : nullptr;
+  return control ? control : GetDlgItem(form, id);
+}
 
 // Every failing command says why on stderr: a test that stops on it then
 // shows the reason instead of a bare status.
@@ -83,12 +102,16 @@ HWND Form() { return FindVisibleWindow(kFormClassName, nullptr); }
 
 HWND ControlByName(HWND form, const char* name) {
   for (const NamedControl& control : kControls) {
-    if (std::strcmp(control.name, name) == 0) {
-      HWND panel = GetWindow(form, GW_CHILD);
-      return panel ? GetDlgItem(panel, control.id) : nullptr;
-    }
+    if (std::strcmp(control.name, name) == 0) return ControlById(form, control.id);
   }
   return nullptr;
+}
+
+HWND FocusOf(HWND form) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  DWORD thread = GetWindowThreadProcessId(form, nullptr);
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
 std::string Text(HWND window) {
@@ -115,21 +138,33 @@ std::string ShownWindows() {
   return shown.empty() ? "no visible window" : "visible windows: " + shown;
 }
 
+// The whole text of a control, however long.
+std::string FullText(HWND window) {
+  const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const LRESULT got =
+      SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
 int FormDump(HWND form) {
+  HWND focus = FocusOf(form);
   RECT client;
   GetClientRect(form, &client);
   std::printf("Form \"%s\" client %ldx%ld\n", Text(form).c_str(), client.right, client.bottom);
-  HWND panel = GetWindow(form, GW_CHILD);
+  HWND panel = PanelOf(form);
   RECT panel_rect;
   GetWindowRect(panel, &panel_rect);
   MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&panel_rect), 2);
   std::printf("Panel1 at %ld,%ld size %ldx%ld\n", panel_rect.left, panel_rect.top,
               panel_rect.right - panel_rect.left, panel_rect.bottom - panel_rect.top);
   for (const NamedControl& control : kControls) {
-    HWND window = GetDlgItem(panel, control.id);
+    HWND window = ControlById(form, control.id);
     if (!window) continue;
     RECT rect;
     GetWindowRect(window, &rect);
+    // Places are the panel's, also for the license text above it.
     MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&rect), 2);
     std::string text = control.id == kGauge1
                            ? std::to_string(SendMessageA(window, kGaugeGetPosition, 0, 0))
@@ -138,10 +173,15 @@ int FormDump(HWND form) {
       LRESULT chosen = SendMessageA(window, CB_GETCURSEL, 0, 0);
       text = "#" + std::to_string(chosen) + " " + text;
     }
-    std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld\n", control.name, text.c_str(),
+    // One line a control: the license text by its first line only.
+    text = text.substr(0, text.find_first_of("\r\n"));
+    const bool checked = (control.id == kAccept1 || control.id == kRun1) &&
+                         SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld%s%s\n", control.name, text.c_str(),
                 IsWindowVisible(window) ? "visible" : "hidden",
                 IsWindowEnabled(window) ? "enabled" : "disabled", rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top);
+                rect.right - rect.left, rect.bottom - rect.top, checked ? " checked" : "",
+                window == focus ? " focused" : "");
   }
   return 0;
 }
@@ -150,6 +190,7 @@ int PressKey(HWND form, const char* key) {
   WORD vk = std::strcmp(key, "return") == 0   ? VK_RETURN
             : std::strcmp(key, "escape") == 0 ? VK_ESCAPE
             : std::strcmp(key, "tab") == 0    ? VK_TAB
+            : std::strcmp(key, "space") == 0  ? VK_SPACE
                                               : 0;
   if (!vk) return Failure(2, std::string("no key called ") + key);
   GUITHREADINFO info{};
@@ -360,6 +401,22 @@ int main(int argc, char** argv) {
       Sleep(50);  // let it paint
     }
     return Shot(form, argv[2]);
+  }
+  if (command == "text") {
+    HWND control = argc < 3 ? nullptr : ControlByName(form, argv[2]);
+    if (!control) return argc < 3 ? Usage() : Failure(1, std::string("no control ") + argv[2]);
+    const std::string text = FullText(control);
+    // The bytes as the control holds them: no CR added before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (command == "check" || command == "uncheck") {
+    HWND control = argc < 3 ? nullptr : ControlByName(form, argv[2]);
+    if (!control) return argc < 3 ? Usage() : Failure(1, std::string("no control ") + argv[2]);
+    SendMessageA(control, BM_SETCHECK, command == "check" ? BST_CHECKED : BST_UNCHECKED, 0);
+    Click(control);
+    return 0;
   }
   if (command == "press" || command == "settext" || command == "select") {
     if (argc < 3) return Usage();

@@ -164,6 +164,30 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
       {"logo cut short",
        [](const TestDir& d) { d.Write(Native("m\\logo.bmp"), SmallBitmap().substr(0, 60)); },
        fixed("logo.bmp: the bitmap's pixel data is cut short\n")},
+      {"license missing",
+       edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nlicense=eula.txt\n"),
+       fixed("tools.ini: [data] license: eula.txt: not found\n")},
+      {"license too large",
+       [&](const TestDir& d) {
+         d.Write(Native("m\\eula.txt"), std::string(kMaxLicenseBytes + 1, 'x'));
+         edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nlicense=eula.txt\n")(d);
+       },
+       fixed("tools.ini: [data] license: eula.txt: 1048577 bytes, larger than the 1048576 bytes a "
+             "license may have\n")},
+      {"license outside the medium",
+       edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nlicense=..\\eula.txt\n"),
+       fixed("tools.ini: [data] license: unsafe path \"..\\eula.txt\" (" +
+             UnsafeRelativePathReason("..\\eula.txt") + ")\n")},
+      {"run not in the archive",
+       edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nrun=tool.exe\n"),
+       fixed("tools.ini: [data] run: \"tool.exe\" is not among the files of tools.pkg\n")},
+      // A folder holds files, but cannot be started.
+      {"run names a folder", edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nrun=docs\n"),
+       fixed("tools.ini: [data] run: \"docs\" is not among the files of tools.pkg\n")},
+      {"run outside the destination",
+       edit("m\\tools.ini", "pgroup=Tools\n", "pgroup=Tools\nrun=C:\\Windows\\notepad.exe\n"),
+       fixed("tools.ini: [data] run: unsafe path \"C:\\Windows\\notepad.exe\" (" +
+             UnsafeRelativePathReason("C:\\Windows\\notepad.exe") + ")\n")},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.mistake);
@@ -180,6 +204,14 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
 TEST(MkpkgCheck, SoundMediumPasses) {
   TestDir dir;
   MakeMedium(dir);
+  // A license of exactly the largest size, a program among the files (in
+  // another letter case) and the optional texts are sound too.
+  dir.Write(Native("m\\eula.txt"), std::string(kMaxLicenseBytes, 'x'));
+  dir.Write(Native("m\\tools.ini"),
+            Replaced(dir, "m\\tools.ini", "pgroup=Tools\n",
+                     "pgroup=Tools\nlicense=eula.txt\nrun=docs\\GUIDE.txt\n"));
+  dir.Write(Native("m\\setup.ini"),
+            Replaced(dir, "m\\setup.ini", "9=Folder...\n", "9=Folder...\n10=Accept\n11=Run %\n"));
   // No logo is no mistake: the wizard then shows none.
   Env::Default().RemoveFile(dir.path() + Native("m\\logo.bmp"));
   MkpkgResult r = Mkpkg({"check", dir.path() + "m"});
@@ -436,6 +468,123 @@ TEST(MkpkgMedium, SetupOptionReplacesTheProgramAndAFullFolderIsRefused) {
   EXPECT_EQ(again.err, "mkpkg: The folder " + dir.path() +
                            "out is not empty; the medium needs a new folder\n");
   EXPECT_EQ(dir.Read(Native("out\\setup.exe")), FakeProgram() + "built");
+}
+
+// The license and the program to start: refused before anything is
+// written when the license is missing or too large, or the program is not
+// one of the application's files; each problem names the key and why.
+TEST(MkpkgMedium, RefusesAFaultyLicenseOrRun) {
+  const struct {
+    const char* mistake;
+    const char* lines;     // added to [app tools]
+    int64_t license_size;  // of d/eula.txt; -1: none
+    const char* problem;   // after "<description>: "
+    const char* reason;    // further on in the same line
+  } cases[] = {
+      {"a license that is not there", "license = eula.txt\n", -1,
+       "[app tools] license: ", "eula.txt: not found"},
+      {"a license too large", "license = eula.txt\n", kMaxLicenseBytes + 1, "[app tools] license: ",
+       "eula.txt: 1048577 bytes, larger than the 1048576 bytes a license may have"},
+      {"a license named like the medium's own file", "license = setup.ini\n", 10,
+       "[app tools] license: setup.ini is the medium's own file", ""},
+      {"a run not among the files", "run = tool.exe\n", -1,
+       "[app tools] run: \"tool.exe\" is not among the files of ", ""},
+      {"a run that is a folder", "run = docs\n", -1,
+       "[app tools] run: \"docs\" is not among the files of ", ""},
+      {"a run outside the destination", "run = ..\\tool.exe\n", -1,
+       "[app tools] run: unsafe path \"..\\tool.exe\" (", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mistake);
+    TestDir dir;
+    MakeDescriptionInputs(dir);
+    if (c.license_size >= 0) {
+      const std::string name = std::string(c.lines).find("setup.ini") != std::string::npos
+                                   ? "d\\setup.ini"
+                                   : "d\\eula.txt";
+      dir.Write(Native(name), std::string(static_cast<size_t>(c.license_size), 'x'));
+    }
+    std::string text = kDescription;
+    text.replace(text.find("group = Tools\n"), 14, std::string("group = Tools\n") + c.lines);
+    std::string description = dir.Write(Native("d\\media.txt"), text);
+    MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("the description has 1 problem;"), std::string::npos) << r.err;
+    const size_t at = r.err.find("\n  " + description + ": " + c.problem);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_LT(r.err.find(c.reason, at), r.err.find('\n', at + 1)) << r.err;
+    EXPECT_FALSE(Env::Default().DirectoryExists(dir.path() + "out"));
+  }
+}
+
+// Two applications may share one license file, but two files of one name
+// would be one file on the medium.
+TEST(MkpkgMedium, TwoLicenseFilesOfOneNameAreRefused) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  dir.Write(Native("d\\eula.txt"), "tools' terms");
+  dir.Write(Native("d\\viewer-legal\\EULA.txt"), "viewer's terms");
+  std::string text = kDescription;
+  text.replace(text.find("group = Tools\n"), 14, "group = Tools\nlicense = eula.txt\n");
+  text += "license = viewer-legal/EULA.txt\n";
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find(description + ": [app my viewer] license: EULA.txt is used twice on the "
+                                     "medium"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(Env::Default().DirectoryExists(dir.path() + "out"));
+}
+
+// A license and a program to start reach the medium: the license file
+// beside the INI files (once for the applications that share it), the keys
+// in the INI files, the optional texts in setup.ini; the catalogue reads
+// them back. Without these keys nothing of them is written (the test above
+// compares those files byte for byte).
+TEST(MkpkgMedium, WritesLicenseRunAndTheirTexts) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  dir.Write(Native("d\\legal\\eula.txt"), "Terms\nof use\n");
+  std::string text = kDescription;
+  text.replace(text.find("folder = Folder...\n"), 19,
+               "folder = Folder...\naccept = I agree\nrun = Start %\n");
+  text.replace(text.find("group = Tools\n"), 14,
+               "group = Tools\nlicense = legal/eula.txt\nrun = docs\\guide.txt\n");
+  text += "license = legal/eula.txt\n";  // [app my viewer] shares it
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(dir.Read(Native("out\\eula.txt")), "Terms\nof use\n");
+  EXPECT_NE(dir.Read(Native("out\\setup.ini")).find("9=Folder...\r\n10=I agree\r\n11=Start %\r\n"),
+            std::string::npos);
+  EXPECT_NE(dir.Read(Native("out\\tools.ini")).find("license=eula.txt\r\nrun=docs\\guide.txt\r\n"),
+            std::string::npos)
+      << dir.Read(Native("out\\tools.ini"));
+  SetupTexts texts = ReadSetupIni(dir.path() + "out");
+  EXPECT_EQ(texts.AcceptText, "I agree");
+  EXPECT_EQ(texts.RunText, "Start %");
+  AppList apps;
+  LoadAppList(texts.AppNames, apps, dir.path() + "out");
+  EXPECT_EQ(apps.Items[0].License, "eula.txt");
+  EXPECT_EQ(apps.Items[0].Run, "docs\\guide.txt");
+  EXPECT_EQ(apps.Items[1].License, "eula.txt");
+  EXPECT_EQ(apps.Items[1].Run, "");
+}
+
+// A single application whose name holds a blank is quoted in [general]
+// apps, and so the whole value is: the INI reader takes off one pair of
+// enclosing quotes, the comma-text rule the other.
+TEST(MkpkgMedium, ALoneApplicationWithABlankInItsNameStaysOneName) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  std::string text = kDescription;
+  text.erase(text.find("\n[app my viewer]"));
+  text.replace(text.find("[app tools]"), 11, "[app my tools]");
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(ReadSetupIni(dir.path() + "out").AppNames, StringList{"my tools"});
 }
 
 // What a description may say that is not a mistake: each builds without a

@@ -1,7 +1,9 @@
 #include "tools/mkpkg/medium_builder.h"
 
+#include <map>
 #include <set>
 
+#include "app/license_text.h"
 #include "app/setup_texts.h"
 #include "config/app_list.h"
 #include "install/archive_record.h"
@@ -36,6 +38,12 @@ std::string ReadAll(const std::string& path) {
 std::string FolderOf(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
+
+// The name a license file gets on the medium: its own, without its folder.
+std::string LicenseName(const std::string& path) {
+  size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // An INI value that the profile reader gives back unchanged: blanks at
@@ -121,6 +129,8 @@ class DescriptionChecker {
     for (const TextKey& t : kTextKeys) {
       e.texts[t.number] = Coded(r_.d.texts[t.number], std::string("[setup] ") + t.key);
     }
+    e.accept_text = Coded(r_.d.accept_text, "[setup] accept");
+    e.run_text = Coded(r_.d.run_text, "[setup] run");
     for (size_t i = 0; i < e.apps.size(); ++i) {
       AppDescription& app = e.apps[i];
       const std::string where = "[app " + app.name + "] ";
@@ -135,6 +145,8 @@ class DescriptionChecker {
         shortcut.name = Coded(shortcut.name, where + "shortcut");
         shortcut.target = Coded(shortcut.target, where + "shortcut");
       }
+      if (!app.license.empty()) app.license = Coded(LicenseName(app.license), where + "license");
+      app.run = Coded(app.run, where + "run");
       try {
         r_.stored.push_back(EncodeNames(r_.files[i], code_page_, r_.d.apps[i].files));
       } catch (const std::exception& ex) {
@@ -238,7 +250,32 @@ class DescriptionChecker {
     if (listed && !icon.empty() && !ArchiveHasTarget(names, icon)) {
       AppProblem(app, "icon", "\"" + icon + "\" is not among the files of " + app.files);
     }
+    CheckLicense(app);
+    if (!app.run.empty()) {
+      reason = UnsafeRelativePathReason(app.run);
+      if (!reason.empty()) {
+        AppProblem(app, "run", "unsafe path \"" + app.run + "\" (" + reason + ")");
+      } else if (listed && !ArchiveHasFile(names, app.run)) {
+        AppProblem(app, "run", "\"" + app.run + "\" is not among the files of " + app.files);
+      }
+    }
     r_.files.push_back(names);
+  }
+
+  // Applications may share one license file; two files may not share one
+  // name on the medium.
+  void CheckLicense(const AppDescription& app) {
+    if (app.license.empty()) return;
+    const std::string problem = LicenseFileProblem(app.license);
+    if (!problem.empty()) return AppProblem(app, "license", app.license + ": " + problem);
+    const std::string name = LicenseName(app.license);
+    const std::string reason = UnsafeRelativePathReason(name);
+    if (!reason.empty()) return AppProblem(app, "license", "unsafe name (" + reason + ")");
+    auto [it, fresh] = licenses_.emplace(PathKey(name), app.license);
+    if (fresh) return Claim(app, "license", name);
+    if (it->second != app.license) {
+      AppProblem(app, "license", name + " is used twice on the medium");
+    }
   }
 
   // Two things may not land on one medium file name.
@@ -256,6 +293,7 @@ class DescriptionChecker {
   bool follow_links_;
   Checked r_;
   std::set<std::string> claimed_;
+  std::map<std::string, std::string> licenses_;  // name on the medium -> the file
 };
 
 // Writes the medium's files, remembering them so that a failure can take
@@ -315,8 +353,13 @@ std::string SetupIni(const MediumDescription& d, InstallScope scope) {
   for (const TextKey& t : kTextKeys) {
     ini += std::to_string(t.number) + "=" + IniValue(d.texts[t.number]) + "\r\n";
   }
-  ini += "\r\n[general]\r\napps=";
-  for (size_t i = 0; i < d.apps.size(); ++i) ini += (i ? ", " : "") + CommaItem(d.apps[i].name);
+  if (!d.accept_text.empty()) ini += "10=" + IniValue(d.accept_text) + "\r\n";
+  if (!d.run_text.empty()) ini += "11=" + IniValue(d.run_text) + "\r\n";
+  std::string apps;
+  for (size_t i = 0; i < d.apps.size(); ++i) apps += (i ? ", " : "") + CommaItem(d.apps[i].name);
+  // One quoted name is a value in quotes, which the INI reader would take
+  // off before the comma-text rule sees them.
+  ini += "\r\n[general]\r\napps=" + IniValue(apps);
   // A medium for the machine says nothing, as media always did.
   if (scope == InstallScope::kUser) ini += "\r\nscope=user";
   return ini + "\r\n";
@@ -329,6 +372,8 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
     const std::string& value = app.details.*k.field;
     if (!value.empty()) ini += std::string(k.key) + "=" + IniValue(value) + "\r\n";
   }
+  if (!app.license.empty()) ini += std::string(kLicenseKey) + "=" + IniValue(app.license) + "\r\n";
+  if (!app.run.empty()) ini += std::string(kRunKey) + "=" + IniValue(app.run) + "\r\n";
   ini += std::string(kArchiveSizeKey) + "=" + record.Size + "\r\n" + kArchiveCrcKey + "=" +
          record.Crc + "\r\n\r\n[links]\r\ncount=" + std::to_string(app.shortcuts.size()) +
          "\r\n";
@@ -358,6 +403,7 @@ ChosenProgram BuildMedium(const std::string& description_path, const std::string
   out.Open();
   out.Copy(c.d.program, "setup.exe");
   out.Text("setup.ini", SetupIni(c.encoded, c.scope));
+  std::set<std::string> licenses;
   for (size_t i = 0; i < c.d.apps.size(); ++i) {
     const AppDescription& app = c.d.apps[i];
     const std::string archive_path = out.Target(app.archive);
@@ -369,6 +415,10 @@ ChosenProgram BuildMedium(const std::string& description_path, const std::string
     WritePackage(app.files, c.files[i], archive, progress, options.coding, &c.stored[i]);
     archive.Close();
     out.Text(app.name + ".ini", AppIni(c.encoded.apps[i], RecordArchive(archive_path)));
+    // A license that applications share is on the medium once.
+    if (!app.license.empty() && licenses.insert(PathKey(LicenseName(app.license))).second) {
+      out.Copy(app.license, LicenseName(app.license));
+    }
   }
   if (!c.d.logo.empty()) out.Copy(c.d.logo, "logo.bmp");
   // The result is read back the way the wizard and the installer will.

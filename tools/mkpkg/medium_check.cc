@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/license_text.h"
 #include "app/setup_texts.h"
 #include "config/app_list.h"
 #include "config/ini_utils.h"
@@ -160,6 +161,38 @@ class Checker {
                          ini.ReadString("data", kArchiveCrcKey, "")};
     if (!arc.empty()) have_names = CheckArchive(file, arc, record, &names);
     CheckLinks(ini, file, have_names ? &names : nullptr, arc);
+    CheckLicense(ini, file);
+    CheckRun(ini, file, have_names ? &names : nullptr, arc);
+  }
+
+  // The wizard refuses a name that leaves its folder before it reads or
+  // starts anything.
+  bool SafePath(const std::string& file, const char* key, const std::string& value) {
+    const std::string reason = UnsafeRelativePathReason(value);
+    if (reason.empty()) return true;
+    Add(file, std::string("[data] ") + key, "unsafe path \"" + value + "\" (" + reason + ")");
+    return false;
+  }
+
+  void CheckLicense(const IniFile& ini, const std::string& file) {
+    const std::string license = Value(ini, "data", kLicenseKey);
+    if (license == kAbsent || license.empty() || !SafePath(file, kLicenseKey, license)) return;
+    std::string problem;
+    try {
+      problem = LicenseFileProblem(CodedPath(license));
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+    if (!problem.empty()) Add(file, "[data] license", license + ": " + problem);
+  }
+
+  void CheckRun(const IniFile& ini, const std::string& file, const StringList* names,
+                const std::string& arc) {
+    const std::string run = Value(ini, "data", kRunKey);
+    if (run == kAbsent || run.empty() || !SafePath(file, kRunKey, run)) return;
+    if (names && !ArchiveHasFile(*names, run)) {
+      Add(file, "[data] run", "\"" + run + "\" is not among the files of " + arc);
+    }
   }
 
   std::string Required(const IniFile& ini, const std::string& file, const std::string& section,
@@ -317,6 +350,14 @@ bool ArchiveHasTarget(const StringList& names, const std::string& target) {
         have[wanted.size()] == '\\') {
       return true;
     }
+  }
+  return false;
+}
+
+bool ArchiveHasFile(const StringList& names, const std::string& file) {
+  const std::string wanted = PathKey(file);
+  for (const std::string& name : names) {
+    if (PathKey(name) == wanted) return true;
   }
   return false;
 }

@@ -53,3 +53,7 @@ StringList ReadNameTable(Stream& archive, const std::string& path);
 // Whether target (relative, '\' or '/') names one of the files or a folder
 // that holds one; letter case is ignored, as Windows does.
 bool ArchiveHasTarget(const StringList& names, const std::string& target);
+
+// Whether file (relative, '\' or '/') names one of the files itself, not a
+// folder; letter case is ignored.
+bool ArchiveHasFile(const StringList& names, const std::string& file);

@@ -158,6 +158,8 @@ class Parser {
     if (key == "program") field = &d_.program;
     if (key == "logo") field = &d_.logo;
     if (key == "scope") field = &d_.scope;
+    if (key == "accept") field = &d_.accept_text;
+    if (key == "run") field = &d_.run_text;
     for (const TextKey& t : kTextKeys) {
       if (key == t.key) field = &d_.texts[t.number];
     }
@@ -177,13 +179,15 @@ class Parser {
                          : key == "archive" ? &app_->archive
                          : key == "dest"    ? &app_->dest
                          : key == "group"   ? &app_->group
+                         : key == "license" ? &app_->license
+                         : key == "run"     ? &app_->run
                                             : nullptr;
     for (const AppDetailKey& k : kAppDetailKeys) {
       if (key == k.key) field = &(app_->details.*k.field);
     }
     if (!field) return LineProblem("unknown key \"" + key + "\" in [app " + app_->name + "]");
     if (!FirstTime(seen_app_, key)) return;
-    *field = key == "files" ? Resolve(base_dir_, value) : value;
+    *field = key == "files" || key == "license" ? Resolve(base_dir_, value) : value;
   }
 
   std::string base_dir_;

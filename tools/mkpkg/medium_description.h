@@ -19,6 +19,9 @@
 //   shortcut = Read me | readme.txt     shortcut name | target, repeatable
 //   version = 2.1                       (optional, as are publisher, url,
 //                                        icon: every key of kAppDetailKeys)
+//   license = eula.txt                  (optional) a text the user accepts
+//                                        before installing
+//   run = bin\app.exe                   (optional) offered to start on Finish
 //
 // Comments stand on lines of their own: a '#' or ';' after a value is part
 // of the value, so names like "Tools #2" need no escape. Such a value is
@@ -49,6 +52,8 @@ struct AppDescription {
   std::string group;
   AppDetails details;  // the optional keys of the uninstall entry
   std::vector<ShortcutDescription> shortcuts;
+  std::string license;  // "" or the license file, resolved against the description's folder
+  std::string run;      // "" or a file of `files`, relative to the destination
 };
 
 struct MediumDescription {
@@ -57,6 +62,10 @@ struct MediumDescription {
   std::string scope;    // as written; "" when not given
   std::array<std::string, 10> texts;  // by [locale] key number
   std::vector<AppDescription> apps;
+  // The optional texts of [setup] "accept" and "run" ([locale] 10 and 11);
+  // "" leaves them out of setup.ini, and the wizard shows English ones.
+  std::string accept_text;
+  std::string run_text;
 };
 
 // One text of the wizard, a row per text: its [locale] key number in
