@@ -243,6 +243,8 @@ TEST_F(RollbackTest, DesktopShortcutsOfAReinstallGoBackWhenItEndsEarly) {
     std::function<void(Installer&, int32_t)> on_report;
     std::function<void(Installer&, InstallStep)> on_step;
     std::string failure;  // "" for a stop
+    // A stop keeps the folders it made in the program group.
+    bool folders_made = false;
   };
   const std::vector<Case> cases = {
       {"stopped at the third file", {},
@@ -254,7 +256,7 @@ TEST_F(RollbackTest, DesktopShortcutsOfAReinstallGoBackWhenItEndsEarly) {
        [](Installer& installer, InstallStep step) {
          if (step == InstallStep::kShortcutsCreated) installer.Terminate();
        },
-       ""},
+       "", true},
       {"the second desktop shortcut cannot be saved",
        [](RollbackTest& t) {
          Env::Default().RemoveFile(JoinPath(t.desktop_, "New.lnk"));
@@ -284,7 +286,7 @@ TEST_F(RollbackTest, DesktopShortcutsOfAReinstallGoBackWhenItEndsEarly) {
     EXPECT_EQ(run.failed, !c.failure.empty());
     EXPECT_EQ(run.message.substr(0, c.failure.size()), c.failure);
     EXPECT_EQ(run.stopped, c.failure.empty());
-    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(c.folders_made ? FilesOf(Now()) : Now(), c.folders_made ? FilesOf(before) : before);
   }
 }
 
