@@ -19,6 +19,7 @@ enum ControlId {
   kChoice1 = 106,
   kLabel1 = 107,
   kGauge1 = 108,
+  kDesktopBox = 120,  // "Create shortcuts on the desktop", page 2
 };
 
 // Sent to the gauge: returns the percentage it shows (0..100).

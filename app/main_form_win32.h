@@ -68,6 +68,11 @@ class TSetupForm {
   void ApplyPage(bool dest_revealed = false);
   void SetCaption(HWND control, const std::string& text);
   void SizeLabelToText();
+  // Shows or hides the desktop box, growing or shrinking the window by its
+  // row, which lies below the buttons.
+  void ShowDesktopBox(bool shown);
+  // The panel's height: the design's, and the desktop box's row while shown.
+  int PanelHeight() const;
   std::string EditText() const;
 
   // The handlers.
@@ -134,6 +139,8 @@ class TSetupForm {
   HWND Gauge1 = nullptr;
   HWND Button3 = nullptr;
   HWND Button4 = nullptr;
+  HWND desktop_box_ = nullptr;  // "Create shortcuts on the desktop", page 2
+  bool desktop_row_ = false;    // the panel holds the desktop box's row
   bool timer_enabled_ = false;
 
   SetupTexts texts_;  // LocaleText and AppNames

@@ -83,6 +83,12 @@ inline bool LinkOnDesktop(const AppItem& item, int32_t i) {
   return i >= 0 && static_cast<size_t>(i) < item.LinkDesktop.size() && item.LinkDesktop[i];
 }
 
+// The name of a shortcut's desktop twin, without ".lnk": the last part of
+// its name below the program group ("Tools\Viewer" gives "Viewer").
+inline std::string DesktopLinkName(const std::string& link_name) {
+  return link_name.substr(link_name.find_last_of("\\/") + 1);
+}
+
 // Whether any of item's shortcuts goes on the desktop: the wizard then
 // offers its desktop box.
 inline bool HasDesktopLinks(const AppItem& item) {

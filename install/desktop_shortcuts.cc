@@ -5,17 +5,8 @@
 #include "sys/path_utils.h"
 #include "sys/shell_unit.h"
 
-namespace {
-
-std::string LastNamePart(const std::string& name) {
-  const size_t cut = name.find_last_of("\\/");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
-}  // namespace
-
 std::string DesktopShortcutPath(const AppItem& item, int32_t i, const std::string& desktop) {
-  return JoinPath(desktop, LastNamePart(item.LinkNames[i])) + ".lnk";
+  return JoinPath(desktop, DesktopLinkName(item.LinkNames[i])) + ".lnk";
 }
 
 StringList DesktopShortcutPaths(const AppItem& item, const std::string& desktop) {

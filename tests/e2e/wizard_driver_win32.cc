@@ -9,7 +9,7 @@
 //   form-dump                    print every control: name, text, state, place
 //   press NAME                   click Button1..Button4 (its click's
 //                                notification, see Click)
-//   key return|escape|tab        a key press at the wizard's keyboard focus
+//   key return|escape|tab|space  a key press at the wizard's keyboard focus
 //   select INDEX                 choose an entry of the application list
 //   settext NAME TEXT            replace the text of a control (Edit1)
 //   box-wait CAPTION [seconds]   wait for a message box; print its text
@@ -53,6 +53,7 @@ struct NamedControl {
 const NamedControl kControls[] = {
     {kLabel1, "Label1"},   {kGauge1, "Gauge1"},   {kButton1, "Button1"}, {kEdit1, "Edit1"},
     {kChoice1, "Choice1"}, {kButton2, "Button2"}, {kButton3, "Button3"}, {kButton4, "Button4"},
+    {kDesktopBox, "DesktopBox"},
 };
 
 // Every failing command says why on stderr: a test that stops on it then
@@ -138,6 +139,10 @@ int FormDump(HWND form) {
       LRESULT chosen = SendMessageA(window, CB_GETCURSEL, 0, 0);
       text = "#" + std::to_string(chosen) + " " + text;
     }
+    if (control.id == kDesktopBox) {
+      const bool checked = SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      text = (checked ? "[x] " : "[ ] ") + text;
+    }
     std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld\n", control.name, text.c_str(),
                 IsWindowVisible(window) ? "visible" : "hidden",
                 IsWindowEnabled(window) ? "enabled" : "disabled", rect.left, rect.top,
@@ -150,6 +155,7 @@ int PressKey(HWND form, const char* key) {
   WORD vk = std::strcmp(key, "return") == 0   ? VK_RETURN
             : std::strcmp(key, "escape") == 0 ? VK_ESCAPE
             : std::strcmp(key, "tab") == 0    ? VK_TAB
+            : std::strcmp(key, "space") == 0  ? VK_SPACE
                                               : 0;
   if (!vk) return Failure(2, std::string("no key called ") + key);
   GUITHREADINFO info{};

@@ -1,5 +1,6 @@
 #include "tools/mkpkg/medium_builder.h"
 
+#include <map>
 #include <set>
 
 #include "app/setup_texts.h"
@@ -114,6 +115,7 @@ class DescriptionChecker {
     for (const TextKey& t : kTextKeys) {
       e.texts[t.number] = Coded(r_.d.texts[t.number], std::string("[setup] ") + t.key);
     }
+    e.desktop_text = Coded(r_.d.desktop_text, "[setup] desktop");
     for (size_t i = 0; i < e.apps.size(); ++i) {
       AppDescription& app = e.apps[i];
       const std::string where = "[app " + app.name + "] ";
@@ -202,7 +204,14 @@ class DescriptionChecker {
         AppProblem(app, "files", e.what());
       }
     }
+    std::map<std::string, std::string> desktop_names;  // folded name, shortcut
     for (const ShortcutDescription& s : app.shortcuts) {
+      const std::string last = DesktopLinkName(s.name);
+      if (s.desktop && !desktop_names.emplace(PathKey(last), s.name).second) {
+        AppProblem(app, "shortcut " + s.name,
+                   "its desktop shortcut \"" + last + ".lnk\" is that of shortcut " +
+                       desktop_names[PathKey(last)] + " too");
+      }
       reason = UnsafeRelativePathReason(s.name);
       if (!reason.empty()) AppProblem(app, "shortcut " + s.name, "unsafe name (" + reason + ")");
       if (listed && !ArchiveHasTarget(names, s.target)) {
@@ -291,6 +300,10 @@ std::string SetupIni(const MediumDescription& d) {
   for (const TextKey& t : kTextKeys) {
     ini += std::to_string(t.number) + "=" + IniValue(d.texts[t.number]) + "\r\n";
   }
+  // Optional: without it the wizard says it in English.
+  if (!d.desktop_text.empty()) {
+    ini += std::to_string(kDesktopTextKey) + "=" + IniValue(d.desktop_text) + "\r\n";
+  }
   ini += "\r\n[general]\r\napps=";
   for (size_t i = 0; i < d.apps.size(); ++i) ini += (i ? ", " : "") + CommaItem(d.apps[i].name);
   return ini + "\r\n";
@@ -310,6 +323,7 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
     std::string n = std::to_string(i + 1);
     ini += "data" + n + "=" + IniValue(app.shortcuts[i].target) + "\r\n";
     ini += "name" + n + "=" + IniValue(app.shortcuts[i].name) + "\r\n";
+    if (app.shortcuts[i].desktop) ini += kLinkDesktopKey + n + "=1\r\n";
   }
   return ini;
 }

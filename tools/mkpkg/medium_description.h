@@ -9,12 +9,16 @@
 //   cancel = Cancel                       next, cancel, finish, choose,
 //   ...                                   installing, complete, shortcuts,
 //                                         folder
+//   desktop = Create shortcuts on the desktop   (optional: the desktop
+//                                         box's text, [locale] 12)
 //   [app sampletools]                   one section per application, in the
 //   files = sampletools                   order the wizard lists them
 //   archive = sampletools.pkg           (optional; default NAME.pkg)
 //   dest = C:\Program Files\Sample Tools
 //   group = Sample Tools
-//   shortcut = Read me | readme.txt     shortcut name | target, repeatable
+//   shortcut = Read me | readme.txt     shortcut name | target, repeatable;
+//   shortcut = Viewer | v.exe | desktop   "| desktop" puts it on the
+//                                         desktop too ([links] desktopN=1)
 //   version = 2.1                       (optional, as are publisher, url,
 //                                        icon: every key of kAppDetailKeys)
 //
@@ -37,6 +41,7 @@
 struct ShortcutDescription {
   std::string name;    // below the program group, without ".lnk"
   std::string target;  // relative to the destination folder
+  bool desktop = false;  // on the desktop too
 };
 
 struct AppDescription {
@@ -53,6 +58,7 @@ struct MediumDescription {
   std::string program;  // setup.exe, resolved against the description's folder
   std::string logo;     // "" when none
   std::array<std::string, 10> texts;  // by [locale] key number
+  std::string desktop_text;  // [setup] desktop, "" when not given
   std::vector<AppDescription> apps;
 };
 
