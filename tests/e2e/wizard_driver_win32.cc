@@ -7,6 +7,7 @@
 //   form-wait [seconds]          wait for the wizard window to be shown
 //   windows                      print the visible top-level windows
 //   form-dump                    print every control: name, text, state, place
+//                                (and "focus" after the one that has it)
 //   press NAME                   click Button1..Button4 (its click's
 //                                notification, see Click)
 //   key return|escape|tab|space  a key press at the wizard's keyboard focus
@@ -121,6 +122,11 @@ int FormDump(HWND form) {
   GetClientRect(form, &client);
   std::printf("Form \"%s\" client %ldx%ld\n", Text(form).c_str(), client.right, client.bottom);
   HWND panel = GetWindow(form, GW_CHILD);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof(gui);
+  const HWND focus = GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui)
+                         ? gui.hwndFocus
+                         : nullptr;
   RECT panel_rect;
   GetWindowRect(panel, &panel_rect);
   MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&panel_rect), 2);
@@ -143,10 +149,11 @@ int FormDump(HWND form) {
       const bool checked = SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
       text = (checked ? "[x] " : "[ ] ") + text;
     }
-    std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld\n", control.name, text.c_str(),
+    std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld%s\n", control.name, text.c_str(),
                 IsWindowVisible(window) ? "visible" : "hidden",
                 IsWindowEnabled(window) ? "enabled" : "disabled", rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top);
+                rect.right - rect.left, rect.bottom - rect.top,
+                window == focus ? " focus" : "");
   }
   return 0;
 }
