@@ -14,7 +14,8 @@ mkdir -p "$E2E_WORK/files"
 printf 'the tool\r\n' > "$E2E_WORK/files/tool.txt"
 printf 'read me\r\n' > "$E2E_WORK/files/readme.txt"
 "$(find_mkpkg)" pack "$E2E_WORK/files" "$medium/tool.pkg" >/dev/null
-printf '[locale]\r\n1=Next\r\n2=Cancel\r\n3=Finish\r\n4=Choose:\r\n5=Installing %%\r\n6=The installation is complete.\r\n8=Group %%\r\n9=Folder...\r\n[general]\r\napps=tool\r\n' > "$medium/setup.ini"
+make_logo "$medium/logo.bmp"
+printf '[locale]\r\n1=Next\r\n2=Cancel\r\n3=Finish\r\n4=Choose:\r\n5=Installing %%\r\n6=The installation is complete.\r\n8=The shortcuts go to the program group %%.\r\n9=Folder...\r\n[general]\r\napps=tool\r\n' > "$medium/setup.ini"
 printf '[data]\r\narc=tool.pkg\r\ndest=C:\\Tool\r\npgroup=Tool Group\r\n[links]\r\ncount=2\r\ndata1=tool.txt\r\nname1=Tools\\Tool\r\ndesktop1=1\r\ndata2=readme.txt\r\nname2=Read me\r\n' > "$medium/tool.ini"
 
 # The prefix's desktop is a link to the Unix home folder; the test's own
