@@ -255,8 +255,8 @@ void TSetupForm::ShowDesktopBox(bool shown) {
   GetWindowRect(handle_, &outer);
   const int change = Scaled(kDesktopRowHeight) * (shown ? 1 : -1);
   // WM_SIZE moves the panel to the bottom with its new height.
-  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left,
-               outer.bottom - outer.top + change, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + change,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TSetupForm::PanelHeight() const {
@@ -578,8 +578,8 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       RECT client;
       GetClientRect(handle_, &client);
       if (Panel1) {
-        SetWindowPos(Panel1, nullptr, 0, client.bottom - PanelHeight(), client.right,
-                     PanelHeight(), SWP_NOZORDER);
+        SetWindowPos(Panel1, nullptr, 0, client.bottom - PanelHeight(), client.right, PanelHeight(),
+                     SWP_NOZORDER);
       }
       FormResize();
       return 0;

@@ -54,7 +54,8 @@ inline constexpr char kArchiveCrcKey[] = "arccrc";
 // [links] desktopN: "1" puts shortcut N on the desktop too; "0" or nothing
 // does not; any other value is refused with kLinkDesktopValues.
 inline constexpr char kLinkDesktopKey[] = "desktop";
-inline constexpr char kLinkDesktopValues[] = ": 1 puts the shortcut on the desktop, 0 or nothing does not";
+inline constexpr char kLinkDesktopValues[] =
+    ": 1 puts the shortcut on the desktop, 0 or nothing does not";
 
 // One installable application.
 struct AppItem {

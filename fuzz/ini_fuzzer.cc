@@ -76,6 +76,15 @@ void RawFile(const std::string& bytes) {
     CHECK(!accepted);
     return;
   } catch (const Exception& e) {
+    const std::string what = e.what();
+    const std::string values = kLinkDesktopValues;
+    if (what.compare(0, 15, "[links] desktop") == 0) {
+      // A shortcut's desktop key of another value than 1, 0 or nothing.
+      CHECK(accepted && count >= 1 && count <= AppItem::kMaxLinks);
+      CHECK(what.size() > values.size() &&
+            what.compare(what.size() - values.size(), values.size(), values) == 0);
+      return;
+    }
     CHECK(accepted && count > AppItem::kMaxLinks);
     CHECK(std::string(e.what()) == "Too many shortcuts: [links] count=" + std::to_string(count) +
                                        ", at most 1000 are allowed");
@@ -84,7 +93,8 @@ void RawFile(const std::string& bytes) {
   const AppItem& item = apps.Items[0];
   CHECK(accepted && apps.Count == 1 && item.LinkCount == count && count <= AppItem::kMaxLinks);
   const size_t links = item.LinkCount > 0 ? static_cast<size_t>(item.LinkCount) : 0;
-  CHECK(item.LinkTargets.size() == links && item.LinkNames.size() == links);
+  CHECK(item.LinkTargets.size() == links && item.LinkNames.size() == links &&
+        item.LinkDesktop.size() == links);
   for (const std::string& name : item.LinkNames) CHECK(name.size() <= IniFile::kMaxValue);
 }
 

@@ -44,8 +44,7 @@ bool InstallPlaces::OnDesktop(const std::string& full) const {
 bool InstallPlaces::Holds(const std::string& path) const {
   const std::string full = full_paths_.Of(path);
   return IsPathInside(full, install_folder_) ||
-         (!full_group_folder_.empty() && IsPathInside(full, full_group_folder_)) ||
-         OnDesktop(full);
+         (!full_group_folder_.empty() && IsPathInside(full, full_group_folder_)) || OnDesktop(full);
 }
 
 std::string InstallPlaces::LinkOnTheWay(const std::string& path) const {

@@ -1,10 +1,10 @@
 // The places where an installation puts what its install log lists: the
 // install folder and the program group's folder below the Programs folder,
 // and, for its desktop shortcuts, single .lnk files directly on the desktop
-// of the same user (install/desktop_shortcuts.h). A log is a file anyone who may write to the install folder could
-// change, so whatever acts on its entries (the uninstaller, an upgrade)
-// touches only entries inside these places, and none reached through a link
-// or junction (LinkOnTheWay).
+// of the same user (install/desktop_shortcuts.h). A log is a file anyone
+// who may write to the install folder could change, so whatever acts on its
+// entries (the uninstaller, an upgrade) touches only entries inside these
+// places, and none reached through a link or junction (LinkOnTheWay).
 #pragma once
 
 #include <map>

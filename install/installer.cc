@@ -338,9 +338,9 @@ void Installer::RecoverAbandonedRuns(const std::string& dest) {
   const std::string desktop = GetDesktopFolder();
   const StringList desktop_files =
       desktop.empty() ? StringList() : DesktopShortcutPaths(Item, desktop);
-  RollbackJournal::RecoverAbandoned(dest, roots, Item.Info.PGroup,
-                                    [this](const std::string& line) { AddNotice(line); },
-                                    desktop_files);
+  RollbackJournal::RecoverAbandoned(
+      dest, roots, Item.Info.PGroup, [this](const std::string& line) { AddNotice(line); },
+      desktop_files);
   for (const std::string& path : RollbackJournal::RemoveLeftovers(dest, next_)) {
     AddNotice("In use, deleted at the next start of Windows: " + path);
   }

@@ -287,9 +287,9 @@ TEST_F(UninstallTest, NothingIsRemovedThroughALink) {
 // user, and nothing else there, logged or not.
 TEST_F(UninstallTest, RemovesTheLoggedShortcutsOnTheDesktopAndNothingElseThere) {
   SetDesktopFolder(dir.path() + "desktop");
-  for (const char* file : {"desktop/Read me.lnk", "desktop/GUIDE.LNK", "desktop/Mine.lnk",
-                           "desktop/notes.txt", "desktop/sub/deeper.lnk", "desktop/nolnk",
-                           "elsewhere/stray.lnk"}) {
+  for (const char* file :
+       {"desktop/Read me.lnk", "desktop/GUIDE.LNK", "desktop/Mine.lnk", "desktop/notes.txt",
+        "desktop/sub/deeper.lnk", "desktop/nolnk", "elsewhere/stray.lnk"}) {
     dir.Write(file, "x");
   }
   WriteLog("Sample Tools",
@@ -321,8 +321,8 @@ TEST_F(UninstallTest, ADesktopShortcutThatIsALinkIsPassedOver) {
   WriteLog("Sample Tools", {"desktop/Tool.lnk"});
   RemovalReport report;
 
-  EXPECT_TRUE(UninstallFromLog(dir.path() + Win("app/install.log"),
-                               [](const std::string&) { return true; }, &report));
+  EXPECT_TRUE(UninstallFromLog(
+      dir.path() + Win("app/install.log"), [](const std::string&) { return true; }, &report));
 
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "desktop/Tool.lnk"));
   EXPECT_EQ(dir.Read("elsewhere/target.lnk"), "keep");

@@ -124,9 +124,8 @@ int FormDump(HWND form) {
   HWND panel = GetWindow(form, GW_CHILD);
   GUITHREADINFO gui{};
   gui.cbSize = sizeof(gui);
-  const HWND focus = GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui)
-                         ? gui.hwndFocus
-                         : nullptr;
+  const HWND focus =
+      GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui) ? gui.hwndFocus : nullptr;
   RECT panel_rect;
   GetWindowRect(panel, &panel_rect);
   MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&panel_rect), 2);
@@ -152,8 +151,7 @@ int FormDump(HWND form) {
     std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld%s\n", control.name, text.c_str(),
                 IsWindowVisible(window) ? "visible" : "hidden",
                 IsWindowEnabled(window) ? "enabled" : "disabled", rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top,
-                window == focus ? " focus" : "");
+                rect.right - rect.left, rect.bottom - rect.top, window == focus ? " focus" : "");
   }
   return 0;
 }

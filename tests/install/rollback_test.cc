@@ -247,28 +247,37 @@ TEST_F(RollbackTest, DesktopShortcutsOfAReinstallGoBackWhenItEndsEarly) {
     bool folders_made = false;
   };
   const std::vector<Case> cases = {
-      {"stopped at the third file", {},
+      {"stopped at the third file",
+       {},
        [seen = 0](Installer& installer, int32_t) mutable {
          if (seen++ == 2) installer.Terminate();
        },
-       {}, ""},
-      {"stopped once the shortcuts are made", {}, {},
+       {},
+       ""},
+      {"stopped once the shortcuts are made",
+       {},
+       {},
        [](Installer& installer, InstallStep step) {
          if (step == InstallStep::kShortcutsCreated) installer.Terminate();
        },
-       "", true},
+       "",
+       true},
       {"the second desktop shortcut cannot be saved",
        [](RollbackTest& t) {
          Env::Default().RemoveFile(JoinPath(t.desktop_, "New.lnk"));
          Env::Default().CreateDirectories(JoinPath(t.desktop_, "New.lnk"));
        },
-       {}, {}, "failed to create shortcut (Save)"},
+       {},
+       {},
+       "failed to create shortcut (Save)"},
       {"uninstall.exe cannot be put in place",
        [](RollbackTest& t) {
          Env::Default().RemoveFile(JoinPath(t.dest_, "uninstall.exe"));
          Env::Default().CreateDirectories(JoinPath(t.dest_, "uninstall.exe"));
        },
-       {}, {}, "Cannot copy the uninstaller to "},
+       {},
+       {},
+       "Cannot copy the uninstaller to "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -304,15 +313,16 @@ TEST_F(RollbackTest, DesktopShortcutsAreLoggedUpgradedAndRemoved) {
   const StringList logged = LogReadEntries();
   const std::string group = JoinPath(programs_, kGroup);
   const StringList shortcuts(logged.end() - 4, logged.end());
-  EXPECT_EQ(shortcuts, (StringList{JoinPath(group, "Tool") + ".lnk",
-                                   JoinPath(group, "Extra\\New") + ".lnk",
-                                   JoinPath(desktop_, "Tool.lnk"), JoinPath(desktop_, "New.lnk")}));
-  EXPECT_EQ(root_->Read("desktop/Tool.lnk"), root_->Read("programs/" + std::string(kGroup) + "/Tool.lnk"));
+  EXPECT_EQ(shortcuts,
+            (StringList{JoinPath(group, "Tool") + ".lnk", JoinPath(group, "Extra\\New") + ".lnk",
+                        JoinPath(desktop_, "Tool.lnk"), JoinPath(desktop_, "New.lnk")}));
+  EXPECT_EQ(root_->Read("desktop/Tool.lnk"),
+            root_->Read("programs/" + std::string(kGroup) + "/Tool.lnk"));
   EXPECT_FALSE(root_->Exists("desktop/Only.lnk"));
   EXPECT_EQ(root_->Read("desktop/Mine.lnk"), "the user's shortcut");
 
-  ASSERT_TRUE(UninstallFromLog(JoinPath(dest_, "install.log"),
-                               [](const std::string&) { return true; }));
+  ASSERT_TRUE(
+      UninstallFromLog(JoinPath(dest_, "install.log"), [](const std::string&) { return true; }));
   EXPECT_EQ(Tree(desktop_), (std::set<std::string>{"Mine.lnk"}));
 }
 

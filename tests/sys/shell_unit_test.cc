@@ -81,13 +81,21 @@ TEST(GetDesktopFolderTest, TakesTheRootOfTheProgramsFolder) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"user's", {true, true, "C:\\U\\P", "C:\\U\\Desktop"}, {true, true, "C:\\A\\P", "C:\\A\\D"},
+      {"user's",
+       {true, true, "C:\\U\\P", "C:\\U\\Desktop"},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
        "C:\\U\\Desktop"},
-      {"user has Programs, no Desktop: not the machine's", {true, true, "C:\\U\\P"},
-       {true, true, "C:\\A\\P", "C:\\A\\D"}, ""},
+      {"user has Programs, no Desktop: not the machine's",
+       {true, true, "C:\\U\\P"},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
+       ""},
       {"user key without Programs ends the search as for Programs",
-       {true, false, "", "C:\\U\\Desktop"}, {true, true, "C:\\A\\P", "C:\\A\\D"}, "C:\\U\\Desktop"},
-      {"no user key: the machine's", {false, false, ""}, {true, true, "C:\\A\\P", "C:\\A\\D"},
+       {true, false, "", "C:\\U\\Desktop"},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
+       "C:\\U\\Desktop"},
+      {"no user key: the machine's",
+       {false, false, ""},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
        "C:\\A\\D"},
       {"neither root: unknown", {false, false, ""}, {false, false, ""}, ""},
   };

@@ -136,7 +136,8 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
        fixed("tools.ini: [links] name1: unsafe shortcut name \"C:\\Read me\" (" +
              UnsafeRelativePathReason("C:\\Read me") + ")\n")},
       {"a desktop key without its shortcut",
-       edit("m\\tools.ini", "name2=Docs\\All documents\n", "name2=Docs\\All documents\ndesktop3=1\n"),
+       edit("m\\tools.ini", "name2=Docs\\All documents\n",
+            "name2=Docs\\All documents\ndesktop3=1\n"),
        fixed("tools.ini: [links] desktop3: there is no shortcut 3 (count is 2)\n")},
       {"desktop0", edit("m\\tools.ini", "count=2\n", "count=2\ndesktop0=1\n"),
        fixed("tools.ini: [links] desktop0: there is no shortcut 0 (count is 2)\n")},
@@ -285,11 +286,11 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
        "[setup] next \"Next \u2192\" cannot be written in code page 1252"},
 #endif
 
-      {"a shortcut's third part not \"desktop\"", "docs/guide.txt\n",
-       "docs/guide.txt | desktops\n",
+      {"a shortcut's third part not \"desktop\"", "docs/guide.txt\n", "docs/guide.txt | desktops\n",
        "line 19: expected shortcut = NAME | TARGET | desktop, not \"| desktops\""},
       {"two desktop shortcuts of one name", "shortcut = Guide | docs/guide.txt\n",
-       "shortcut = Guide | docs/guide.txt | desktop\nshortcut = More\\GUIDE | readme.txt | desktop\n",
+       "shortcut = Guide | docs/guide.txt | desktop\nshortcut = More\\GUIDE | readme.txt | "
+       "desktop\n",
        "[app tools] shortcut More\\GUIDE: its desktop shortcut \"GUIDE.lnk\" is that of shortcut "
        "Guide too"},
       {"a logo that is no bitmap", "logo = logo.bmp", "logo = media.txt",

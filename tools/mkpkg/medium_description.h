@@ -58,7 +58,7 @@ struct MediumDescription {
   std::string program;  // setup.exe, resolved against the description's folder
   std::string logo;     // "" when none
   std::array<std::string, 10> texts;  // by [locale] key number
-  std::string desktop_text;  // [setup] desktop, "" when not given
+  std::string desktop_text;           // [setup] desktop, "" when not given
   std::vector<AppDescription> apps;
 };
 
