@@ -3,9 +3,9 @@
 # box, checked, reached by Tab and toggled by Space; the installation puts a
 # real shell link on the user's desktop beside the group's, logs it, and
 # the uninstaller removes it and nothing else there. Unchecked, the box
-# makes none; /quiet makes it. A Cancel while the shortcuts are made takes
-# the desktop shortcuts with the rest. E2E_SHOT, when set, names a PNG file
-# for a screenshot of page 2 with the box.
+# makes none; /quiet and /passive make it. A Cancel while the shortcuts are
+# made takes the desktop shortcuts with the rest. E2E_SHOT, when set, names
+# a PNG file for a screenshot of page 2 with the box.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
@@ -100,15 +100,17 @@ run_setup "$dest/uninstall.exe" /quiet
 [ "$SETUP_STATUS" = 0 ] || fail "quiet removal: status $SETUP_STATUS"
 restart_windows
 
-# --- /quiet makes the desktop shortcut: the box's default.
-run_setup "$medium/setup.exe" /quiet
-[ "$SETUP_STATUS" = 0 ] || fail "quiet install: status $SETUP_STATUS"
-expect_file "$desktop_link"
-cmp "$desktop_link" "$group/Tools/Tool.lnk" || fail "the desktop's Tool.lnk differs from the group's"
-run_setup "$dest/uninstall.exe" /quiet
-[ "$SETUP_STATUS" = 0 ] || fail "quiet removal: status $SETUP_STATUS"
-expect_no_path "$desktop_link"
-restart_windows
+# --- /quiet and /passive make the desktop shortcut: the box's default.
+for mode in /quiet /passive; do
+  run_setup "$medium/setup.exe" $mode
+  [ "$SETUP_STATUS" = 0 ] || fail "$mode install: status $SETUP_STATUS"
+  expect_file "$desktop_link"
+  cmp "$desktop_link" "$group/Tools/Tool.lnk" || fail "$mode: the desktop's Tool.lnk differs from the group's"
+  run_setup "$dest/uninstall.exe" /quiet
+  [ "$SETUP_STATUS" = 0 ] || fail "quiet removal: status $SETUP_STATUS"
+  expect_no_path "$desktop_link"
+  restart_windows
+done
 
 # --- Cancel while the shortcuts are made: a stop then lets every shortcut
 # be made and takes them all back, the desktop's too. Many shortcuts keep
