@@ -25,6 +25,7 @@ enum ControlId {
   kAccept1 = 121,
   kBack1 = 122,
   kRun1 = 123,
+  kDesktopBox = 124,  // "Create shortcuts on the desktop", page 2
 };
 
 // Sent to the gauge: returns the percentage it shows (0..100).

@@ -39,6 +39,10 @@ constexpr char kPanelClass[] = "TSetupPanel";
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimerInterval = 500;
 
+// The desktop box's row, added below the buttons only while it shows, so
+// that the window of an application without desktop shortcuts keeps the
+// design.
+constexpr int kDesktopRowHeight = 20;
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 // The room the license page adds above the panel: the text box and a margin
 // below it.
@@ -166,7 +170,7 @@ HWND TSetupForm::MakeControl(const char* cls, const char* text, DWORD style, int
 }
 
 // Creation order is tab order: Button1, Edit1 (and the list in its place),
-// Button2, Button3 (no tab stop), Button4.
+// Button2, Button3 (no tab stop), Button4, the desktop box.
 void TSetupForm::CreateControls() {
   Image1 = {Scaled(kLogoMargin), Scaled(kLogoMargin), Scaled(kLogoMargin + 128),
             Scaled(kLogoMargin + 57)};
@@ -187,6 +191,8 @@ void TSetupForm::CreateControls() {
   Button3 = MakeControl("BUTTON", "..", BS_PUSHBUTTON, kButton3, 168, 24, 17, 17, Panel1);
   Button4 = MakeControl("BUTTON", "", WS_TABSTOP | BS_PUSHBUTTON, kButton4, 16, 24, 75, 25,
                         Panel1);
+  desktop_box_ = MakeControl("BUTTON", "", WS_TABSTOP | BS_AUTOCHECKBOX, kDesktopBox, 16,
+                             kPanelHeight, 347, 16, Panel1);
   SizeLabelToText();
   CreateOptionalControls();
 }
@@ -302,11 +308,28 @@ void TSetupForm::ApplyPage(bool dest_revealed) {
   };
   for (const auto& item : visibility) ShowWindow(item.control, item.shown ? SW_SHOW : SW_HIDE);
   ApplyOptionalControls(view);
+  ShowDesktopBox(DesktopBoxShown(static_cast<WizardPage>(Page), HasDesktopLinks(Selected)));
   // Keep the keyboard focus on something that can take it.
   HWND focus = GetFocus();
   if (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) {
     SetFocus(IsWindowEnabled(Button1) ? Button1 : Button2);
   }
+}
+
+void TSetupForm::ShowDesktopBox(bool shown) {
+  ShowWindow(desktop_box_, shown ? SW_SHOW : SW_HIDE);
+  if (shown == desktop_row_) return;
+  desktop_row_ = shown;
+  RECT outer;
+  GetWindowRect(handle_, &outer);
+  const int change = Scaled(kDesktopRowHeight) * (shown ? 1 : -1);
+  // WM_SIZE moves the panel to the bottom with its new height.
+  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + change,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TSetupForm::PanelHeight() const {
+  return Scaled(kPanelHeight) + (desktop_row_ ? Scaled(kDesktopRowHeight) : 0);
 }
 
 // --- Part of the entry: the run mode, decided once. ---
@@ -428,7 +451,8 @@ void TSetupForm::IdleHandler(bool& IdleDone) {
   Image1.bottom = Image1.top + info.bmHeight;
   RECT outer = {0, 0, Scaled(kClientWidth),
                 info.bmHeight + Scaled(2 * kLogoMargin + kPanelHeight) +
-                    (license_room_ ? Scaled(kLicenseHeight) : 0)};
+                    (license_room_ ? Scaled(kLicenseHeight) : 0) +
+                    (desktop_row_ ? Scaled(kDesktopRowHeight) : 0)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, WS_EX_CONTROLPARENT);
   SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -511,6 +535,8 @@ void TSetupForm::StartChosenProgram() {
 void TSetupForm::GoFolderPage() {
   Page = spFolder;
   SetCaption(Edit1, Selected.Info.Dest);
+  SetCaption(desktop_box_, texts_.DesktopText);
+  SendMessageA(desktop_box_, BM_SETCHECK, BST_CHECKED, 0);
   ApplyPage();
   SetFocus(Button1);
 }
@@ -528,6 +554,10 @@ void TSetupForm::Button3Click() {
 void TSetupForm::StartInstall(AppItem Item) {
   Item.Info.Dest = EditText();
   installed_dest_ = Item.Info.Dest;
+  // Unattended runs make the desktop shortcuts: the box's default.
+  if (options_.ui == UiLevel::kFull && HasDesktopLinks(Item)) {
+    Item.DesktopLinks = SendMessageA(desktop_box_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
   // Only the wizard asks; /passive goes on, and what stays held waits for
   // the next start.
   if (options_.ui == UiLevel::kFull && !HeldFilesLetGo(Item)) {
@@ -694,8 +724,7 @@ LRESULT TSetupForm::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       RECT client;
       GetClientRect(handle_, &client);
       if (Panel1) {
-        SetWindowPos(Panel1, nullptr, 0, client.bottom - Scaled(kPanelHeight), client.right,
-                     Scaled(kPanelHeight),
+        SetWindowPos(Panel1, nullptr, 0, client.bottom - PanelHeight(), client.right, PanelHeight(),
                      SWP_NOZORDER);
       }
       PlaceLicenseBox();

@@ -68,6 +68,11 @@ class TSetupForm {
   void ApplyPage(bool dest_revealed = false);
   void SetCaption(HWND control, const std::string& text);
   void SizeLabelToText();
+  // Shows or hides the desktop box, growing or shrinking the window by its
+  // row, which lies below the buttons.
+  void ShowDesktopBox(bool shown);
+  // The panel's height: the design's, and the desktop box's row while shown.
+  int PanelHeight() const;
   std::string EditText() const;
 
   // The handlers.
@@ -159,6 +164,8 @@ class TSetupForm {
   bool license_room_ = false;   // the window is grown for the license text
   std::string chosen_name_;     // the application's name as page 1 lists it
   std::string installed_dest_;  // where the installation went
+  HWND desktop_box_ = nullptr;  // "Create shortcuts on the desktop", page 2
+  bool desktop_row_ = false;    // the panel holds the desktop box's row
   bool timer_enabled_ = false;
 
   SetupTexts texts_;  // LocaleText and AppNames

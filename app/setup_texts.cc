@@ -11,6 +11,8 @@ SetupTexts ReadSetupIni(const std::string& program_dir) {
   for (int key : kLocaleKeys) {
     texts.LocaleText[key] = IniString(ini, "locale", std::to_string(key));
   }
+  texts.DesktopText =
+      ini.ReadString("locale", std::to_string(kDesktopTextKey), kDesktopTextDefault);
   texts.AppNames = SplitCommaText(IniString(ini, "general", "apps"));
   try {
     texts.Scope = ParseInstallScope(ini.ReadString("general", "scope", ""));

@@ -47,6 +47,12 @@ PageView ViewOfPage(WizardPage page, const std::array<std::string, 10>& locale,
 // The caption of the back button of the license page.
 inline constexpr char kBackCaption[] = "<<";
 
+// Whether the desktop box shows: on page 2, for an application with
+// desktop shortcuts. It starts checked.
+inline bool DesktopBoxShown(WizardPage page, bool has_desktop_links) {
+  return page == spFolder && has_desktop_links;
+}
+
 // The text of the standard error box: the message with a full stop added
 // unless it already ends in one.
 std::string ErrorBoxText(const std::string& message);

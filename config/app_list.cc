@@ -28,6 +28,14 @@ void RefuseUnsafePath(const std::string& name, const char* key, const std::strin
                   ")");
 }
 
+bool ReadLinkDesktop(const IniFile& ini, int32_t n) {
+  const std::string key = kLinkDesktopKey + std::to_string(n);
+  const std::string value = ini.ReadString("links", key, "");
+  if (value.empty() || value == "0") return false;
+  if (value == "1") return true;
+  throw Exception("[links] " + key + "=" + value + kLinkDesktopValues);
+}
+
 void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.Info.Arc = IniString(ini, "data", "arc");
   item.Info.Dest = IniString(ini, "data", "dest");
@@ -41,9 +49,11 @@ void LoadAppItem(const IniFile& ini, AppItem& item) {
   item.LinkCount = ReadLinkCount(ini);
   item.LinkTargets.clear();
   item.LinkNames.clear();
+  item.LinkDesktop.clear();
   for (int32_t n = 1; n <= item.LinkCount; ++n) {
     item.LinkTargets.push_back(IniString(ini, "links", "data" + std::to_string(n)));
     item.LinkNames.push_back(IniString(ini, "links", "name" + std::to_string(n)));
+    item.LinkDesktop.push_back(ReadLinkDesktop(ini, n));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/comma_text.h"
 #include "config/install_scope.h"
@@ -56,6 +57,11 @@ inline constexpr char kLicenseKey[] = "license";
 inline constexpr char kRunKey[] = "run";
 // The largest license text a medium may carry.
 inline constexpr int64_t kMaxLicenseBytes = 1 << 20;
+// [links] desktopN: "1" puts shortcut N on the desktop too; "0" or nothing
+// does not; any other value is refused with kLinkDesktopValues.
+inline constexpr char kLinkDesktopKey[] = "desktop";
+inline constexpr char kLinkDesktopValues[] =
+    ": 1 puts the shortcut on the desktop, 0 or nothing does not";
 
 // One installable application.
 struct AppItem {
@@ -74,9 +80,36 @@ struct AppItem {
   int32_t LinkCount = 0;   // as read, also when 0 or negative
   StringList LinkTargets;  // relative to the destination folder
   StringList LinkNames;    // relative to the program group, without ".lnk"
+  // [links] desktopN=1: shortcut N goes on the desktop as well, named by the
+  // last part of its name. Empty or shorter than LinkCount when no such key
+  // is there; a missing entry means false.
+  std::vector<bool> LinkDesktop;
+  // Whether the desktop shortcuts are made: the wizard's desktop box, which
+  // starts checked; the unattended runs keep the default.
+  bool DesktopLinks = true;
   // The medium's, from setup.ini; not part of the application's INI.
   InstallScope Scope = InstallScope::kMachine;
 };
+
+// Whether shortcut i (0-based) of item goes on the desktop too.
+inline bool LinkOnDesktop(const AppItem& item, int32_t i) {
+  return i >= 0 && static_cast<size_t>(i) < item.LinkDesktop.size() && item.LinkDesktop[i];
+}
+
+// The name of a shortcut's desktop twin, without ".lnk": the last part of
+// its name below the program group ("Tools\Viewer" gives "Viewer").
+inline std::string DesktopLinkName(const std::string& link_name) {
+  return link_name.substr(link_name.find_last_of("\\/") + 1);
+}
+
+// Whether any of item's shortcuts goes on the desktop: the wizard then
+// offers its desktop box.
+inline bool HasDesktopLinks(const AppItem& item) {
+  for (int32_t i = 0; i < item.LinkCount; ++i) {
+    if (LinkOnDesktop(item, i)) return true;
+  }
+  return false;
+}
 
 // The catalogue: Items[i] describes name i; slots from Count on mean nothing.
 struct AppList {
@@ -96,4 +129,7 @@ struct AppList {
 // drive, "..", anything that leaves its folder) raises Exception "<name>.ini:
 // [data] <key>: unsafe path "<value>" (<reason>)" once the slot's strings
 // are read (the slot is then complete).
+// A [links] desktopN other than 1, 0 or empty raises Exception
+// "[links] desktopN=<value>: 1 puts the shortcut on the desktop, 0 or nothing
+// does not".
 void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir);

@@ -85,9 +85,18 @@ void RawFile(const std::string& bytes) {
     return;
   } catch (const Exception& e) {
     CHECK(accepted);
+    const std::string what = e.what();
+    const std::string values = kLinkDesktopValues;
+    if (what.compare(0, 15, "[links] desktop") == 0) {
+      // A shortcut's desktop key of another value than 1, 0 or nothing.
+      CHECK(count >= 1 && count <= AppItem::kMaxLinks);
+      CHECK(what.size() > values.size() &&
+            what.compare(what.size() - values.size(), values.size(), values) == 0);
+      return;
+    }
     if (count <= AppItem::kMaxLinks) {
       CHECK(unsafe);
-      CHECK(std::string(e.what()).rfind("app.ini: [data] ", 0) == 0);
+      CHECK(what.rfind("app.ini: [data] ", 0) == 0);
       return;
     }
     CHECK(std::string(e.what()) == "Too many shortcuts: [links] count=" + std::to_string(count) +
@@ -98,7 +107,8 @@ void RawFile(const std::string& bytes) {
   const AppItem& item = apps.Items[0];
   CHECK(accepted && apps.Count == 1 && item.LinkCount == count && count <= AppItem::kMaxLinks);
   const size_t links = item.LinkCount > 0 ? static_cast<size_t>(item.LinkCount) : 0;
-  CHECK(item.LinkTargets.size() == links && item.LinkNames.size() == links);
+  CHECK(item.LinkTargets.size() == links && item.LinkNames.size() == links &&
+        item.LinkDesktop.size() == links);
   for (const std::string& name : item.LinkNames) CHECK(name.size() <= IniFile::kMaxValue);
 }
 

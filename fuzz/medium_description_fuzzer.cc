@@ -26,12 +26,13 @@ std::string Line(const std::string& key, const std::string& value) {
 std::string PlainForm(const MediumDescription& d) {
   std::string text = "[setup]\n" + Line("program", d.program) + Line("logo", d.logo);
   for (const TextKey& t : kTextKeys) text += Line(t.key, d.texts[t.number]);
+  text += Line("desktop", d.desktop_text);
   for (const AppDescription& app : d.apps) {
     text += "[app " + app.name + "]\n" + Line("files", app.files) + Line("archive", app.archive) +
             Line("dest", app.dest) + Line("group", app.group);
     for (const AppDetailKey& k : kAppDetailKeys) text += Line(k.key, app.details.*k.field);
     for (const ShortcutDescription& s : app.shortcuts) {
-      text += Line("shortcut", s.name + " | " + s.target);
+      text += Line("shortcut", s.name + " | " + s.target + (s.desktop ? " | desktop" : ""));
     }
   }
   return text;
@@ -41,7 +42,9 @@ bool SameShortcuts(const std::vector<ShortcutDescription>& a,
                    const std::vector<ShortcutDescription>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].name != b[i].name || a[i].target != b[i].target) return false;
+    if (a[i].name != b[i].name || a[i].target != b[i].target || a[i].desktop != b[i].desktop) {
+      return false;
+    }
   }
   return true;
 }
@@ -49,7 +52,9 @@ bool SameShortcuts(const std::vector<ShortcutDescription>& a,
 // Equal in everything but the three paths of the publisher's machine when
 // with_paths is false.
 bool Same(const MediumDescription& a, const MediumDescription& b, bool with_paths) {
-  if (a.texts != b.texts || a.apps.size() != b.apps.size()) return false;
+  if (a.texts != b.texts || a.desktop_text != b.desktop_text || a.apps.size() != b.apps.size()) {
+    return false;
+  }
   if (with_paths && (a.program != b.program || a.logo != b.logo)) return false;
   for (size_t i = 0; i < a.apps.size(); ++i) {
     const AppDescription &x = a.apps[i], &y = b.apps[i];

@@ -1,5 +1,6 @@
 #include "install/install_places.h"
 
+#include "install/desktop_shortcuts.h"
 #include "platform/env.h"
 #include "platform/names.h"
 #include "sys/link_check.h"
@@ -32,17 +33,24 @@ InstallPlaces::InstallPlaces(const std::string& install_folder, const std::strin
     // No Programs folder makes the group's folder relative, as JoinPath does.
     full_programs_folder_ = env.FullPath(programs.empty() ? "." : programs);
   }
+  const std::string desktop = GetDesktopFolder();
+  if (!desktop.empty()) full_desktop_folder_ = env.FullPath(desktop);
+}
+
+bool InstallPlaces::OnDesktop(const std::string& full) const {
+  return !full_desktop_folder_.empty() && IsShortcutOnDesktop(full, full_desktop_folder_);
 }
 
 bool InstallPlaces::Holds(const std::string& path) const {
   const std::string full = full_paths_.Of(path);
   return IsPathInside(full, install_folder_) ||
-         (!full_group_folder_.empty() && IsPathInside(full, full_group_folder_));
+         (!full_group_folder_.empty() && IsPathInside(full, full_group_folder_)) || OnDesktop(full);
 }
 
 std::string InstallPlaces::LinkOnTheWay(const std::string& path) const {
   const std::string full = full_paths_.Of(path);
   if (IsPathInside(full, install_folder_)) return FirstLinkBelow(install_folder_, full);
+  if (OnDesktop(full)) return Env::Default().IsLink(full) ? full : "";
   if (full_group_folder_.empty()) return "";
   if (IsPathInside(full, full_group_folder_) || PathKey(full) == PathKey(full_group_folder_)) {
     // Should the two spellings disagree, the way begins at the group folder.

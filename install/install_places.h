@@ -1,9 +1,10 @@
-// The two places where an installation puts what its install log lists:
-// the install folder and the program group's folder below the Programs
-// folder. A log is a file anyone who may write to the install folder could
-// change, so whatever acts on its entries (the uninstaller, an upgrade)
-// touches only entries inside these places, and none reached through a link
-// or junction (LinkOnTheWay).
+// The places where an installation puts what its install log lists: the
+// install folder and the program group's folder below the Programs folder,
+// and, for its desktop shortcuts, single .lnk files directly on the desktop
+// of the same user (install/desktop_shortcuts.h). A log is a file anyone
+// who may write to the install folder could change, so whatever acts on its
+// entries (the uninstaller, an upgrade) touches only entries inside these
+// places, and none reached through a link or junction (LinkOnTheWay).
 #pragma once
 
 #include <map>
@@ -30,9 +31,10 @@ class InstallPlaces {
   // folder, and then only the install folder counts.
   InstallPlaces(const std::string& install_folder, const std::string& group);
 
-  // Whether path lies below the install folder or the group folder,
-  // compared in full form (so relative and short spellings of one place
-  // agree; ASCII case ignored). One thread at a time.
+  // Whether path lies below the install folder or the group folder, or is
+  // a .lnk file directly on the desktop (GetDesktopFolder), compared in
+  // full form (so relative and short spellings of one place agree; ASCII
+  // case ignored). One thread at a time.
   bool Holds(const std::string& path) const;
 
   // The first link or junction on the way to path, which the place holding
@@ -40,8 +42,9 @@ class InstallPlaces {
   // install folder the way begins inside it: the folder itself is where the
   // user chose to install. The group folder is one the installer made below
   // the Programs folder, so the way to it begins there, and the group
-  // folder itself and its own parts count too. path lies in one of the
-  // places (Holds) or is the group folder; "" for any other path.
+  // folder itself and its own parts count too. A shortcut on the desktop
+  // counts only as itself: path, when it is a link. path lies in one of
+  // the places (Holds) or is the group folder; "" for any other path.
   std::string LinkOnTheWay(const std::string& path) const;
 
   const std::string& install_folder() const { return install_folder_; }
@@ -49,10 +52,14 @@ class InstallPlaces {
   const std::string& group_folder() const { return group_folder_; }
 
  private:
+  // Whether full is a shortcut directly on the desktop.
+  bool OnDesktop(const std::string& full) const;
+
   std::string install_folder_;  // full form
   std::string group_folder_;
   std::string full_group_folder_;
   std::string full_programs_folder_;
+  std::string full_desktop_folder_;  // "" when the desktop is not known
   mutable FullPaths full_paths_;
 };
 

@@ -7,6 +7,7 @@
 #include "config/install_scope.h"
 #include "install/archive_checksum.h"
 #include "install/archive_record.h"
+#include "install/desktop_shortcuts.h"
 #include "install/earlier_installation.h"
 #include "install/install_log.h"
 #include "install/install_places.h"
@@ -96,6 +97,7 @@ int32_t Installer::FileProgress(int32_t i, int32_t n) {
 void Installer::Execute() {
   try {
     RefuseUnsafeNames();
+    desktop_ = DesktopForShortcuts(Item);
     Install();
     if (times_.enabled()) AddNotice(times_.Summary());
   } catch (const std::exception& e) {
@@ -306,6 +308,9 @@ void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const String
   for (int32_t i = 0; i < Item.LinkCount; ++i) {
     ours.push_back(JoinPath(group_dir, Item.LinkNames[i]) + ".lnk");
   }
+  if (!desktop_.empty()) {
+    for (const std::string& path : DesktopShortcutPaths(Item, desktop_)) ours.push_back(path);
+  }
   removed_ = MoveAsideLacking(earlier, ours);
 }
 
@@ -419,8 +424,15 @@ void Installer::RecoverAbandonedRuns(const std::string& dest,
   if (!programs.empty() && InstallPlaces(dest, Item.Info.PGroup).LinkOnTheWay(group_dir).empty()) {
     roots.push_back(group_dir);
   }
-  RollbackJournal::RecoverAbandoned(dest, roots, Item.Info.PGroup,
-                                    [this](const std::string& line) { AddNotice(line); });
+  // A killed run may have made this application's desktop shortcuts, or
+  // moved aside files standing in their place; nothing else there is the
+  // replay's business.
+  const std::string desktop = GetDesktopFolder();
+  const StringList desktop_files =
+      desktop.empty() ? StringList() : DesktopShortcutPaths(Item, desktop);
+  RollbackJournal::RecoverAbandoned(
+      dest, roots, Item.Info.PGroup, [this](const std::string& line) { AddNotice(line); },
+      desktop_files);
   for (const std::string& path : RollbackJournal::RemoveLeftovers(dest, next_)) {
     AddNotice("In use, deleted at the next start of Windows: " + path);
   }
@@ -506,7 +518,23 @@ void Installer::CreateShortcuts(const std::string& dest) {
     LogAdd(link);
     logged_.push_back(link);
   }
+  CreateDesktopShortcuts(dest);
   Step(InstallStep::kShortcutsCreated);
+}
+
+// After the group's shortcuts, so that a medium without desktop shortcuts
+// logs exactly what it always did.
+void Installer::CreateDesktopShortcuts(const std::string& dest) {
+  if (desktop_.empty()) return;
+  for (int32_t i = 0; i < Item.LinkCount; ++i) {
+    if (!LinkOnDesktop(Item, i)) continue;
+    const std::string link = DesktopShortcutPath(Item, i, desktop_);
+    journal_->KeepBeforeWrite(link);
+    CreateShortcut(JoinPath(dest, Item.LinkTargets[i]), link, "");
+    written_.push_back(link);
+    LogAdd(link);
+    logged_.push_back(link);
+  }
 }
 
 void Installer::RegisterUninstaller(const std::string& dest) {

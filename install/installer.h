@@ -42,6 +42,13 @@
 // later, while files are written, is reported naming the archive, and a
 // write that fails names its file and the space left on its disk.
 //
+// Shortcuts marked for the desktop (install/desktop_shortcuts.h) are made
+// there too after the group's, when Item.DesktopLinks; they are logged,
+// kept in the journal and undone like the group's shortcuts, and a killed
+// run's replay may touch them and nothing else on the desktop. A desktop
+// folder that is not known, or two desktop shortcuts of one name, are
+// refused before anything is written.
+//
 // Installing over an earlier installation of the same application (an
 // install.log in the destination that names the same program group) is an
 // upgrade: the earlier version's files and shortcuts that this version does
@@ -185,6 +192,7 @@ class Installer : public Thread {
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
   void WriteFile(const std::string& target, Stream& stream);
   void CreateShortcuts(const std::string& dest);
+  void CreateDesktopShortcuts(const std::string& dest);
   void RegisterUninstaller(const std::string& dest);
   void CopyUninstaller(const std::string& path);
   void Rollback(const std::string& dest);
@@ -205,6 +213,8 @@ class Installer : public Thread {
   InstallStepEvent OnStep;
   AppItem Item;
   std::string program_dir_;
+  // Where the desktop shortcuts go; "" when this run makes none.
+  std::string desktop_;
 
   mutable Mutex failure_lock_;
   bool failed_ = false;

@@ -61,6 +61,16 @@ std::string PlaceBelowRoots(const std::string& full, const StringList& roots) {
   return "";
 }
 
+// A file of files (full forms) that full names, as spelt there, unless it is
+// a link or junction itself; "" for any other path.
+std::string OneOfFiles(const std::string& full, const StringList& files) {
+  for (const std::string& file : files) {
+    if (PathKey(file) != PathKey(full)) continue;
+    return Env::Default().IsLink(file) ? "" : file;
+  }
+  return "";
+}
+
 // "<number>.bak", a backup's name as FreeNameInFolder makes it.
 bool IsBackupName(const std::string& name) {
   const size_t dot = name.find('.');
@@ -82,12 +92,20 @@ struct Replay {
 // What a replay is told to work on, and where it says what it did.
 struct ReplayPlaces {
   StringList full_roots;
+  StringList full_files;  // single files outside the roots, full forms
   std::string group;  // whose uninstall entry may be put back
   const RollbackJournal::Tell& tell;
 };
 
 bool IsEntryRecord(const JournalRecord& record) {
   return record.change == JournalChange::kEntry;
+}
+
+// Where a record's path is acted on: below a root, or one of the single
+// files; "" when neither.
+std::string PlaceOfRecord(const std::string& full, const ReplayPlaces& places) {
+  const std::string below = PlaceBelowRoots(full, places.full_roots);
+  return below.empty() ? OneOfFiles(full, places.full_files) : below;
 }
 
 // Puts the group's uninstall entry back, below the Uninstall key of the
@@ -133,7 +151,7 @@ Replay ReplayJournal(const std::string& folder, const std::vector<JournalRecord>
       ReplayEntry(*it, places, said, &replay, first_failure);
       continue;
     }
-    const std::string path = PlaceBelowRoots(env.FullPath(it->path), places.full_roots);
+    const std::string path = PlaceOfRecord(env.FullPath(it->path), places);
     if (it->change == JournalChange::kCreated) {
       if (path.empty()) {
         places.tell(said + "passed over " + it->path + PassedOverWhy());
@@ -261,12 +279,15 @@ bool RollbackJournal::NameTaken(const std::string& name) const {
 }
 
 void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList& roots,
-                                       const std::string& group, const Tell& tell) {
+                                       const std::string& group, const Tell& tell,
+                                       const StringList& files) {
   Env& env = Env::Default();
   std::vector<DirEntry> entries;
   if (dest.empty() || !env.ListDirectory(dest, &entries)) return;
   const Tell say = tell ? tell : [](const std::string&) {};
-  const ReplayPlaces places{ReplayRoots(roots), group, say};
+  StringList full_files;
+  for (const std::string& file : files) full_files.push_back(env.FullPath(file));
+  const ReplayPlaces places{ReplayRoots(roots), full_files, group, say};
   std::string first_failure;
   auto report = [&](const std::string& message) {
     if (first_failure.empty()) first_failure = message;

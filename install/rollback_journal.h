@@ -70,8 +70,12 @@ class RollbackJournal {
   // Exception names the first such file as Restore does, or the registry's
   // error. Folders without a journal are left alone, but for those
   // RemoveLeftovers removes.
+  // files: single files outside the roots that a replay may touch too (the
+  // desktop shortcuts of the installation), each only as itself and not
+  // when it is a link or junction; nothing else in their folders.
   static void RecoverAbandoned(const std::string& dest, const StringList& roots,
-                               const std::string& group, const Tell& tell);
+                               const std::string& group, const Tell& tell,
+                               const StringList& files = {});
 
   // Removes the backup folders of dest (named as this class names them, no
   // link) that a successful run left behind: Discard marks such a folder

@@ -25,9 +25,10 @@ const char* StepName(ShellLinkStep step) {
 const char* const kShellFoldersPath[] = {"Software", "Microsoft",      "Windows",
                                          "CurrentVersion", "Explorer", "Shell Folders"};
 
-// The "Programs" value under one root; nothing when this root cannot
-// answer (a key missing or closed to us, a value that is not a string).
-std::optional<std::string> ProgramsFolderUnder(RegistryRoot root) {
+// The folder value of the Shell Folders key under one root; nothing when
+// this root cannot answer (a key missing or closed to us, a value that is
+// not a string).
+std::optional<std::string> ShellFolderUnder(RegistryRoot root, const char* value_name) {
   // The folder is only read: asking for full access would fail for an
   // account that may not change the key.
   Registry registry(root, RegistryAccess::kRead);
@@ -35,12 +36,15 @@ std::optional<std::string> ProgramsFolderUnder(RegistryRoot root) {
     if (!registry.OpenKey(name, false)) return std::nullopt;
   }
   RegistryValue value;
-  if (!registry.ReadValue("Programs", &value) || value.data.empty()) return std::string();
+  if (!registry.ReadValue(value_name, &value) || value.data.empty()) return std::string();
   if (value.kind != RegistryValueKind::kString && value.kind != RegistryValueKind::kExpandString) {
     return std::nullopt;
   }
   return value.data.substr(0, value.data.find('\0'));
 }
+
+constexpr RegistryRoot kShellFolderRoots[] = {RegistryRoot::kCurrentUser,
+                                              RegistryRoot::kLocalMachine};
 
 }  // namespace
 
@@ -53,13 +57,26 @@ void CreateShortcut(const std::string& target, const std::string& link_file,
 }
 
 std::string GetProgramsFolder() {
-  for (RegistryRoot root : {RegistryRoot::kCurrentUser, RegistryRoot::kLocalMachine}) {
+  for (RegistryRoot root : kShellFolderRoots) {
     try {
-      if (std::optional<std::string> folder = ProgramsFolderUnder(root)) return *folder;
+      if (std::optional<std::string> folder = ShellFolderUnder(root, "Programs")) return *folder;
     } catch (const std::exception&) {
       // A registry error counts as this root not answering; the next one,
       // or the fixed folder, does.
     }
   }
   return "c:\\windows\\start-menyn\\program";
+}
+
+std::string GetDesktopFolder() {
+  for (RegistryRoot root : kShellFolderRoots) {
+    try {
+      // The root that answers for the Programs folder answers for the
+      // desktop too, so both are the same user's.
+      if (ShellFolderUnder(root, "Programs")) return ShellFolderUnder(root, "Desktop").value_or("");
+    } catch (const std::exception&) {
+      // As for the Programs folder: the next root is asked.
+    }
+  }
+  return "";
 }

@@ -18,3 +18,10 @@ void CreateShortcut(const std::string& target, const std::string& link_file,
 // value; "c:\windows\start-menyn\program" when neither root serves. The keys
 // are opened for reading only. Never raises.
 std::string GetProgramsFolder();
+
+// The "Desktop" value beside the "Programs" value that GetProgramsFolder
+// takes (same key, same root), so that desktop shortcuts go to the desktop
+// of the user whose Programs folder gets the program group. "" when that
+// root has no such string value, or when GetProgramsFolder falls back to its
+// fixed folder. Never raises.
+std::string GetDesktopFolder();

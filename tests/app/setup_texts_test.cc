@@ -49,4 +49,19 @@ TEST(ReadSetupIniTest, OptionalTextsDefaultToEnglish) {
   }
 }
 
+// The desktop box's text is optional: English without the key, so media
+// made before it read as they did.
+TEST(ReadSetupIniTest, DesktopTextIsEnglishWhenAbsent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Create shortcuts on the desktop"},
+      {"12=Verkn\xFCpfungen auf dem Desktop\r\n", "Verkn\xFCpfungen auf dem Desktop"},
+      {"12=\r\n", ""},
+  };
+  for (const auto& [line, text] : cases) {
+    TestDir dir;
+    dir.Write("setup.ini", std::string("[locale]\r\n1=Next\r\n") + line);
+    EXPECT_EQ(ReadSetupIni(dir.path()).DesktopText, text) << line;
+  }
+}
+
 }  // namespace

@@ -34,6 +34,15 @@ void SetProgramsFolder(const std::string& folder) {
   registry.WriteString("Programs", folder);
 }
 
+void SetDesktopFolder(const std::string& folder) {
+  Registry registry(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
+  for (const char* key :
+       {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"}) {
+    ASSERT_TRUE(registry.OpenKey(key, true));
+  }
+  registry.WriteString("Desktop", folder);
+}
+
 // Paths the way the program forms them, with backslashes (the POSIX side
 // takes them as separators).
 std::string Win(std::string relative) {
@@ -271,6 +280,55 @@ TEST_F(UninstallTest, NothingIsRemovedThroughALink) {
     }
     EXPECT_EQ(said, expected);
   }
+}
+
+// Desktop shortcuts are logged like the group's: the removal takes each
+// .lnk file the log names directly on the desktop of the Programs folder's
+// user, and nothing else there, logged or not.
+TEST_F(UninstallTest, RemovesTheLoggedShortcutsOnTheDesktopAndNothingElseThere) {
+  SetDesktopFolder(dir.path() + "desktop");
+  for (const char* file :
+       {"desktop/Read me.lnk", "desktop/GUIDE.LNK", "desktop/Mine.lnk", "desktop/notes.txt",
+        "desktop/sub/deeper.lnk", "desktop/nolnk", "elsewhere/stray.lnk"}) {
+    dir.Write(file, "x");
+  }
+  WriteLog("Sample Tools",
+           {"app/readme.txt", "programs/Sample Tools/Read me.lnk", "desktop/Read me.lnk",
+            "desktop/GUIDE.LNK", "desktop/notes.txt", "desktop/sub/deeper.lnk", "desktop/nolnk",
+            "desktop/../elsewhere/stray.lnk", "elsewhere/stray.lnk"});
+
+  EXPECT_TRUE(Run());
+
+  for (const char* gone : {"desktop/Read me.lnk", "desktop/GUIDE.LNK", "app/readme.txt"}) {
+    EXPECT_FALSE(dir.Exists(gone)) << gone;
+  }
+  for (const char* kept : {"desktop/Mine.lnk", "desktop/notes.txt", "desktop/sub/deeper.lnk",
+                           "desktop/nolnk", "elsewhere/stray.lnk"}) {
+    EXPECT_TRUE(dir.Exists(kept)) << kept;
+  }
+}
+
+// A logged desktop shortcut that is a link itself leads elsewhere: the
+// removal passes over it and says so.
+TEST_F(UninstallTest, ADesktopShortcutThatIsALinkIsPassedOver) {
+  SetDesktopFolder(dir.path() + "desktop");
+  dir.Write("elsewhere/target.lnk", "keep");
+  std::filesystem::create_directories(dir.path() + "desktop");
+  std::error_code error;
+  std::filesystem::create_symlink(dir.path() + "elsewhere/target.lnk",
+                                  dir.path() + "desktop/Tool.lnk", error);
+  if (error) GTEST_SKIP() << "the system makes no links";
+  WriteLog("Sample Tools", {"desktop/Tool.lnk"});
+  RemovalReport report;
+
+  EXPECT_TRUE(UninstallFromLog(
+      dir.path() + Win("app/install.log"), [](const std::string&) { return true; }, &report));
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "desktop/Tool.lnk"));
+  EXPECT_EQ(dir.Read("elsewhere/target.lnk"), "keep");
+  const std::string full = JoinPath(Env::Default().FullPath(dir.path() + "desktop"), "Tool.lnk");
+  EXPECT_EQ(report.passed_over,
+            (StringList{PassedOverThroughLink(dir.path() + Win("desktop/Tool.lnk"), full)}));
 }
 
 TEST(IsOwnGroupNameTest, Table) {

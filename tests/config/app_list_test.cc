@@ -128,6 +128,46 @@ TEST(LoadAppList, OptionalDetailsAreEmptyWhenMissingOrEmpty) {
   }
 }
 
+TEST(LoadAppList, DesktopKeysReadPerShortcut) {
+  const struct {
+    const char* links;  // the [links] lines after count=3
+    std::vector<bool> desktop;
+    bool any;
+  } cases[] = {
+      {"", {false, false, false}, false},
+      {"desktop2=1\n", {false, true, false}, true},
+      {"desktop1=0\ndesktop3=1\n", {false, false, true}, true},
+      {"desktop1=\n", {false, false, false}, false},
+      // Beyond the count: not a shortcut, so not read.
+      {"desktop4=1\n", {false, false, false}, false},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    dir.Write("a.ini", std::string("[links]\ncount=3\n") + c.links);
+    AppList apps;
+    LoadAppList({"a"}, apps, dir.path());
+    EXPECT_EQ(apps.Items[0].LinkDesktop, c.desktop) << c.links;
+    EXPECT_EQ(HasDesktopLinks(apps.Items[0]), c.any) << c.links;
+    EXPECT_TRUE(apps.Items[0].DesktopLinks) << c.links;
+  }
+}
+
+TEST(LoadAppList, BadDesktopValueIsRefusedNamingKeyAndValue) {
+  for (const char* value : {"yes", "2", "true", "01"}) {
+    TestDir dir;
+    dir.Write("a.ini", std::string("[links]\ncount=2\ndesktop2=") + value + "\n");
+    AppList apps;
+    try {
+      LoadAppList({"a"}, apps, dir.path());
+      ADD_FAILURE() << value << ": no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("[links] desktop2=") + value +
+                                           ": 1 puts the shortcut on the desktop, 0 or nothing "
+                                           "does not");
+    }
+  }
+}
+
 TEST(LoadAppList, EmptyValueIsNamedInTheError) {
   TestDir dir;
   dir.Write("a.ini", "[links]\ncount=\n");

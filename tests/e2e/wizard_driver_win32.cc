@@ -62,6 +62,7 @@ const NamedControl kControls[] = {
     {kLabel1, "Label1"},   {kGauge1, "Gauge1"},   {kButton1, "Button1"}, {kEdit1, "Edit1"},
     {kChoice1, "Choice1"}, {kButton2, "Button2"}, {kButton3, "Button3"}, {kButton4, "Button4"},
     {kLicense1, "License1"}, {kAccept1, "Accept1"}, {kBack1, "Back1"},   {kRun1, "Run1"},
+    {kDesktopBox, "DesktopBox"},
 };
 
 // The panel along the window's bottom edge, which holds most controls.
@@ -175,6 +176,11 @@ int FormDump(HWND form) {
     }
     // One line a control: the license text by its first line only.
     text = text.substr(0, text.find_first_of("\r\n"));
+    // The desktop box shows its check mark before its text.
+    if (control.id == kDesktopBox) {
+      const bool ticked = SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      text = (ticked ? "[x] " : "[ ] ") + text;
+    }
     const bool checked = (control.id == kAccept1 || control.id == kRun1) &&
                          SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
     std::printf("%s \"%s\" %s %s at %ld,%ld size %ldx%ld%s%s\n", control.name, text.c_str(),

@@ -66,14 +66,17 @@ inline void DeleteUninstallKeyOf(const std::string& group) {
   if (OpenUninstallKey(registry, false)) registry.DeleteKey(group);
 }
 
-inline void SetProgramsFolder(const std::string& folder) {
+// A value of the current user's Shell Folders key ("Programs", "Desktop").
+inline void SetShellFolder(const char* name, const std::string& folder) {
   Registry registry(RegistryRoot::kCurrentUser, RegistryAccess::kAll);
   for (const char* key :
        {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"}) {
     registry.OpenKey(key, true);
   }
-  registry.WriteString("Programs", folder);
+  registry.WriteString(name, folder);
 }
+
+inline void SetProgramsFolder(const std::string& folder) { SetShellFolder("Programs", folder); }
 
 struct RunResult {
   std::vector<int32_t> reports;
@@ -99,6 +102,9 @@ class InstallerTest : public ::testing::Test {
     Env::Default().CreateDirectories(medium_);
     Env::Default().CreateDirectories(programs_);
     SetProgramsFolder(programs_);
+    // Named, not made: only tests of desktop shortcuts need it.
+    desktop_ = InDir(*root_, "desktop");
+    SetShellFolder("Desktop", desktop_);
     DeleteUninstallKeyOf(kGroup);
     item_.Info.Arc = "demo.pkg";
     item_.Info.Dest = dest_;
@@ -157,6 +163,6 @@ class InstallerTest : public ::testing::Test {
   std::set<std::string> Snapshot() const { return Tree(Base(*root_)); }
 
   std::unique_ptr<TestDir> root_;
-  std::string medium_, dest_, programs_;
+  std::string medium_, dest_, programs_, desktop_;
   AppItem item_;
 };

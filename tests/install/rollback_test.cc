@@ -88,8 +88,15 @@ class RollbackTest : public InstallerTest {
     WriteArchive(files);
     AddLink("f0.txt", "Tool");
     AddLink("f3.txt", "Old\\Only");  // the second version has no such shortcut
+    if (desktop_links_) {
+      // Both on the desktop too; beside them the user's own shortcuts, one
+      // where the second version puts a desktop shortcut of its own.
+      item_.LinkDesktop = {true, true};
+      root_->Write("desktop/Mine.lnk", "the user's shortcut");
+    }
     RunResult first = Run();
     ASSERT_FALSE(first.failed) << first.message;
+    if (desktop_links_) root_->Write("desktop/New.lnk", "the user's New.lnk");
     AddEntryValue(kGroup, "DisplayVersion", kRegSz, std::string("1.0\0", 4));
     AddEntryValue(kGroup, "EstimatedSize", 4, std::string("\x10\x27\0\0", 4));
     root_->Write("dest/app/notes.txt", "the user's own notes");
@@ -113,10 +120,13 @@ class RollbackTest : public InstallerTest {
     item_.LinkNames.clear();
     AddLink("f6.txt", "Tool");
     AddLink("new7.txt", "Extra\\New");
+    if (desktop_links_) item_.LinkDesktop = {true, true};
     return files;
   }
 
   State Now() { return FullState(Base(*root_), kGroup); }
+
+  bool desktop_links_ = false;  // the versions' shortcuts go on the desktop too
 };
 
 TEST_F(RollbackTest, StopAtAnyFileOfAReinstallLeavesTheEarlierInstallation) {
@@ -223,6 +233,164 @@ TEST_F(RollbackTest, SuccessfulReinstallKeepsNoBackups) {
     EXPECT_FALSE(Env::Default().FileExists(JoinPath(dest_, gone))) << gone;
   }
   EXPECT_FALSE(Env::Default().DirectoryExists(JoinPath(JoinPath(programs_, kGroup), "Old")));
+}
+
+// Desktop shortcuts are logged and undone like the group's: whichever way
+// a re-install ends early, the earlier version's desktop shortcuts, the
+// user's file that a new one replaced and the user's other shortcuts are
+// as they were.
+TEST_F(RollbackTest, DesktopShortcutsOfAReinstallGoBackWhenItEndsEarly) {
+  struct Case {
+    const char* what;
+    std::function<void(RollbackTest&)> arrange;
+    std::function<void(Installer&, int32_t)> on_report;
+    std::function<void(Installer&, InstallStep)> on_step;
+    std::string failure;  // "" for a stop
+    // A stop keeps the folders it made in the program group.
+    bool folders_made = false;
+  };
+  const std::vector<Case> cases = {
+      {"stopped at the third file",
+       {},
+       [seen = 0](Installer& installer, int32_t) mutable {
+         if (seen++ == 2) installer.Terminate();
+       },
+       {},
+       ""},
+      {"stopped once the shortcuts are made",
+       {},
+       {},
+       [](Installer& installer, InstallStep step) {
+         if (step == InstallStep::kShortcutsCreated) installer.Terminate();
+       },
+       "",
+       true},
+      {"the second desktop shortcut cannot be saved",
+       [](RollbackTest& t) {
+         Env::Default().RemoveFile(JoinPath(t.desktop_, "New.lnk"));
+         Env::Default().CreateDirectories(JoinPath(t.desktop_, "New.lnk"));
+       },
+       {},
+       {},
+       "failed to create shortcut (Save)"},
+      {"uninstall.exe cannot be put in place",
+       [](RollbackTest& t) {
+         Env::Default().RemoveFile(JoinPath(t.dest_, "uninstall.exe"));
+         Env::Default().CreateDirectories(JoinPath(t.dest_, "uninstall.exe"));
+       },
+       {},
+       {},
+       "Cannot copy the uninstaller to "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    desktop_links_ = true;
+    InstallFirstVersion();
+    WriteArchive(SecondVersion());
+    if (c.arrange) c.arrange(*this);
+    const State before = Now();
+    ASSERT_EQ(before.count("desktop/Tool.lnk"), 1u);
+    ASSERT_EQ(before.count("desktop/Only.lnk"), 1u);
+
+    RunResult run = Run(c.on_report, c.on_step);
+
+    EXPECT_EQ(run.failed, !c.failure.empty());
+    EXPECT_EQ(run.message.substr(0, c.failure.size()), c.failure);
+    EXPECT_EQ(run.stopped, c.failure.empty());
+    EXPECT_EQ(c.folders_made ? FilesOf(Now()) : Now(), c.folders_made ? FilesOf(before) : before);
+  }
+}
+
+// A successful upgrade with desktop shortcuts: the log lists them after the
+// group's, the earlier version's desktop shortcut that this one lacks is
+// gone, and the removal takes this version's and leaves the user's.
+TEST_F(RollbackTest, DesktopShortcutsAreLoggedUpgradedAndRemoved) {
+  desktop_links_ = true;
+  InstallFirstVersion();
+  WriteArchive(SecondVersion());
+  RunResult run = Run();
+  ASSERT_FALSE(run.failed) << run.message;
+
+  LogOpen(JoinPath(dest_, "install.log"));
+  const StringList logged = LogReadEntries();
+  const std::string group = JoinPath(programs_, kGroup);
+  const StringList shortcuts(logged.end() - 4, logged.end());
+  EXPECT_EQ(shortcuts,
+            (StringList{JoinPath(group, "Tool") + ".lnk", JoinPath(group, "Extra\\New") + ".lnk",
+                        JoinPath(desktop_, "Tool.lnk"), JoinPath(desktop_, "New.lnk")}));
+  EXPECT_EQ(root_->Read("desktop/Tool.lnk"),
+            root_->Read("programs/" + std::string(kGroup) + "/Tool.lnk"));
+  EXPECT_FALSE(root_->Exists("desktop/Only.lnk"));
+  EXPECT_EQ(root_->Read("desktop/Mine.lnk"), "the user's shortcut");
+
+  ASSERT_TRUE(
+      UninstallFromLog(JoinPath(dest_, "install.log"), [](const std::string&) { return true; }));
+  EXPECT_EQ(Tree(desktop_), (std::set<std::string>{"Mine.lnk"}));
+}
+
+// Unchecked, the desktop box makes no desktop shortcut; the run logs and
+// writes what a medium without desktop shortcuts does.
+TEST_F(RollbackTest, DeclinedDesktopShortcutsAreNotMade) {
+  const auto install = [this](bool marked, bool chosen) {
+    Reset();
+    Env::Default().CreateDirectories(desktop_);
+    WriteArchive({{"a.txt", "a"}, {"bin\\b.exe", "b"}});
+    AddLink("bin\\b.exe", "Tools\\Bee");
+    if (marked) item_.LinkDesktop = {true};
+    item_.DesktopLinks = chosen;
+    RunResult run = Run();
+    EXPECT_FALSE(run.failed) << run.message;
+    // Each run has its own test folder: the entries are compared below it.
+    LogOpen(JoinPath(dest_, "install.log"));
+    StringList entries;
+    for (const std::string& entry : LogReadEntries()) {
+      entries.push_back(entry.substr(Base(*root_).size()));
+    }
+    return std::make_pair(entries, Tree(Base(*root_)));
+  };
+  const auto plain = install(false, true);
+  EXPECT_EQ(install(true, false), plain);
+  const auto made = install(true, true);
+  EXPECT_NE(made.first, plain.first);
+  EXPECT_EQ(made.second.count("desktop/Bee.lnk"), 1u);
+}
+
+// A run killed after it made the desktop shortcuts over the user's file is
+// undone by the next run: the replay may act on this application's desktop
+// shortcuts, and on nothing else on the desktop that its journal names.
+TEST_F(RollbackTest, AKilledRunsDesktopShortcutsAreUndoneByTheNextRun) {
+  desktop_links_ = true;
+  InstallFirstVersion();
+  const ArchiveFiles second = SecondVersion();
+  WriteArchive(second);
+  root_->Write("desktop/Other.lnk", "another application's");
+  const State before = Now();
+  {
+    StringList names;
+    for (const auto& [name, body] : second) names.push_back(name);
+    RollbackJournal journal(dest_, names);
+    for (const char* link : {"Tool.lnk", "New.lnk", "Mine.lnk", "Other.lnk"}) {
+      const std::string path = JoinPath(desktop_, link);
+      journal.KeepBeforeWrite(path);
+      root_->Write(std::string("desktop/") + link, "the killed run's");
+    }
+  }
+  ASSERT_NE(FilesOf(Now()), FilesOf(before));
+
+  RunResult next = Run([](Installer& installer, int32_t) { installer.Terminate(); });
+  EXPECT_FALSE(next.failed) << next.message;
+
+  // This application's are put back; the others stay as the killed run
+  // left them, their backups kept.
+  State expected = FilesOf(before);
+  expected["desktop/Mine.lnk"] = "the killed run's";
+  expected["desktop/Other.lnk"] = "the killed run's";
+  State now = FilesOf(Now());
+  for (auto it = now.begin(); it != now.end();) {
+    it = it->first.find(".setup-backup") != std::string::npos ? now.erase(it) : std::next(it);
+  }
+  EXPECT_EQ(now, expected);
 }
 
 // One version of the application as a test installs it.

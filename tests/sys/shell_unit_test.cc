@@ -24,6 +24,7 @@ struct ShellFolders {
   bool key = false;
   bool value = false;
   std::string programs;
+  const char* desktop = nullptr;  // a "Desktop" value, when given
 };
 
 void Arrange(RegistryRoot root, const ShellFolders& setup) {
@@ -41,6 +42,7 @@ void Arrange(RegistryRoot root, const ShellFolders& setup) {
     registry.OpenKey(key, true);
   }
   if (setup.value) registry.WriteString("Programs", setup.programs);
+  if (setup.desktop) registry.WriteString("Desktop", setup.desktop);
 }
 
 TEST(GetProgramsFolderTest, TakesTheFirstRootThatHasTheKey) {
@@ -66,6 +68,42 @@ TEST(GetProgramsFolderTest, TakesTheFirstRootThatHasTheKey) {
     Arrange(RegistryRoot::kCurrentUser, c.user);
     Arrange(RegistryRoot::kLocalMachine, c.machine);
     EXPECT_EQ(GetProgramsFolder(), c.expected);
+  }
+}
+
+// The desktop comes from the root the Programs folder came from, never from
+// the other one: desktop shortcuts go to the user whose Start menu gets the
+// group.
+TEST(GetDesktopFolderTest, TakesTheRootOfTheProgramsFolder) {
+  struct Case {
+    const char* what;
+    ShellFolders user, machine;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"user's",
+       {true, true, "C:\\U\\P", "C:\\U\\Desktop"},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
+       "C:\\U\\Desktop"},
+      {"user has Programs, no Desktop: not the machine's",
+       {true, true, "C:\\U\\P"},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
+       ""},
+      {"user key without Programs ends the search as for Programs",
+       {true, false, "", "C:\\U\\Desktop"},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
+       "C:\\U\\Desktop"},
+      {"no user key: the machine's",
+       {false, false, ""},
+       {true, true, "C:\\A\\P", "C:\\A\\D"},
+       "C:\\A\\D"},
+      {"neither root: unknown", {false, false, ""}, {false, false, ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arrange(RegistryRoot::kCurrentUser, c.user);
+    Arrange(RegistryRoot::kLocalMachine, c.machine);
+    EXPECT_EQ(GetDesktopFolder(), c.expected);
   }
 }
 

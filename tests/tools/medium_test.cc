@@ -159,6 +159,20 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
       {"unsafe shortcut name", edit("m\\tools.ini", "name1=Read me", "name1=C:\\Read me"),
        fixed("tools.ini: [links] name1: unsafe shortcut name \"C:\\Read me\" (" +
              UnsafeRelativePathReason("C:\\Read me") + ")\n")},
+      {"a desktop key without its shortcut",
+       edit("m\\tools.ini", "name2=Docs\\All documents\n",
+            "name2=Docs\\All documents\ndesktop3=1\n"),
+       fixed("tools.ini: [links] desktop3: there is no shortcut 3 (count is 2)\n")},
+      {"desktop0", edit("m\\tools.ini", "count=2\n", "count=2\ndesktop0=1\n"),
+       fixed("tools.ini: [links] desktop0: there is no shortcut 0 (count is 2)\n")},
+      {"a desktop key of a bad value", edit("m\\tools.ini", "count=2\n", "count=2\ndesktop1=yes\n"),
+       fixed("tools.ini: [links] desktop1: bad value \"yes\": 1 puts the shortcut on the desktop, "
+             "0 or nothing does not\n")},
+      {"two desktop shortcuts of one name",
+       edit("m\\tools.ini", "name2=Docs\\All documents\n",
+            "name2=Docs\\READ ME\ndesktop1=1\ndesktop2=1\n"),
+       fixed("tools.ini: [links] desktop2: its desktop shortcut \"READ ME.lnk\" is shortcut 1's "
+             "too\n")},
       {"logo not a bitmap", [](const TestDir& d) { d.Write(Native("m\\logo.bmp"), "GIF89a..."); },
        fixed("logo.bmp: not a bitmap (.bmp) file\n")},
       {"logo cut short",
@@ -199,6 +213,19 @@ TEST(MkpkgCheck, FindsEachKindOfMistake) {
     EXPECT_EQ(r.out, c.lines(dir));
     EXPECT_NE(r.err.find("in the medium " + dir.path() + "m"), std::string::npos) << r.err;
   }
+}
+
+// Desktop keys the installer takes, and the desktop box's text, are no
+// problem.
+TEST(MkpkgCheck, DesktopKeysThatTheInstallerTakesPass) {
+  TestDir dir;
+  MakeMedium(dir);
+  dir.Write(Native("m\\tools.ini"),
+            Replaced(dir, "m\\tools.ini", "count=2\n", "count=2\ndesktop1=1\ndesktop2=0\n"));
+  dir.Write(Native("m\\setup.ini"),
+            Replaced(dir, "m\\setup.ini", "9=Folder...\n", "9=Folder...\n12=On the desktop\n"));
+  MkpkgResult r = Mkpkg({"check", dir.path() + "m"});
+  EXPECT_EQ(r.status, kExitOk) << r.out << r.err;
 }
 
 TEST(MkpkgCheck, SoundMediumPasses) {
@@ -314,6 +341,13 @@ TEST(MkpkgMedium, RefusesAFaultyDescriptionBeforeWritingAnything) {
        "[setup] next \"Next \u2192\" cannot be written in code page 1252"},
 #endif
 
+      {"a shortcut's third part not \"desktop\"", "docs/guide.txt\n", "docs/guide.txt | desktops\n",
+       "line 19: expected shortcut = NAME | TARGET | desktop, not \"| desktops\""},
+      {"two desktop shortcuts of one name", "shortcut = Guide | docs/guide.txt\n",
+       "shortcut = Guide | docs/guide.txt | desktop\nshortcut = More\\GUIDE | readme.txt | "
+       "desktop\n",
+       "[app tools] shortcut More\\GUIDE: its desktop shortcut \"GUIDE.lnk\" is that of shortcut "
+       "Guide too"},
       {"a logo that is no bitmap", "logo = logo.bmp", "logo = media.txt",
        "[setup] logo: not a bitmap (.bmp) file"},
       {"no program", "program = setup.exe", "program = absent.exe", "[setup] program: "},
@@ -649,6 +683,27 @@ TEST(MkpkgMedium, EveryDetailKeyOfTheCatalogueIsSayable) {
   const ArchiveRecord written = RecordArchive(dir.path() + "out/tools.pkg");
   EXPECT_EQ(apps.Items[0].Record.Size, written.Size);
   EXPECT_EQ(apps.Items[0].Record.Crc, written.Crc);
+}
+
+// "| desktop" and the desktop box's text reach the wizard's readers.
+TEST(MkpkgMedium, DesktopShortcutsAndTheirTextAreSayable) {
+  TestDir dir;
+  MakeDescriptionInputs(dir);
+  std::string text = kDescription;
+  text.replace(text.find("docs/guide.txt\n"), 15, "docs/guide.txt | desktop\n");
+  text.replace(text.find("folder = Folder...\n"), 19,
+               "folder = Folder...\ndesktop = Auf den Desktop\n");
+  std::string description = dir.Write(Native("d\\media.txt"), text);
+  MkpkgResult r = Mkpkg({"medium", description, dir.path() + "out"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+
+  const SetupTexts texts = ReadSetupIni(dir.path() + "out");
+  EXPECT_EQ(texts.DesktopText, "Auf den Desktop");
+  AppList apps;
+  LoadAppList(texts.AppNames, apps, dir.path() + "out");
+  EXPECT_EQ(apps.Items[0].LinkDesktop, (std::vector<bool>{false, true}));
+  EXPECT_EQ(apps.Items[0].LinkNames[1], "Guide");
+  EXPECT_FALSE(HasDesktopLinks(apps.Items[1]));
 }
 
 // The README's example of a description, taken from the fenced block below

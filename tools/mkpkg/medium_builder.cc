@@ -131,6 +131,7 @@ class DescriptionChecker {
     }
     e.accept_text = Coded(r_.d.accept_text, "[setup] accept");
     e.run_text = Coded(r_.d.run_text, "[setup] run");
+    e.desktop_text = Coded(r_.d.desktop_text, "[setup] desktop");
     for (size_t i = 0; i < e.apps.size(); ++i) {
       AppDescription& app = e.apps[i];
       const std::string where = "[app " + app.name + "] ";
@@ -238,7 +239,14 @@ class DescriptionChecker {
         AppProblem(app, "files", e.what());
       }
     }
+    std::map<std::string, std::string> desktop_names;  // folded name, shortcut
     for (const ShortcutDescription& s : app.shortcuts) {
+      const std::string last = DesktopLinkName(s.name);
+      if (s.desktop && !desktop_names.emplace(PathKey(last), s.name).second) {
+        AppProblem(app, "shortcut " + s.name,
+                   "its desktop shortcut \"" + last + ".lnk\" is that of shortcut " +
+                       desktop_names[PathKey(last)] + " too");
+      }
       reason = UnsafeRelativePathReason(s.name);
       if (!reason.empty()) AppProblem(app, "shortcut " + s.name, "unsafe name (" + reason + ")");
       if (listed && !ArchiveHasTarget(names, s.target)) {
@@ -355,6 +363,10 @@ std::string SetupIni(const MediumDescription& d, InstallScope scope) {
   }
   if (!d.accept_text.empty()) ini += "10=" + IniValue(d.accept_text) + "\r\n";
   if (!d.run_text.empty()) ini += "11=" + IniValue(d.run_text) + "\r\n";
+  // Optional: without it the wizard says it in English.
+  if (!d.desktop_text.empty()) {
+    ini += std::to_string(kDesktopTextKey) + "=" + IniValue(d.desktop_text) + "\r\n";
+  }
   std::string apps;
   for (size_t i = 0; i < d.apps.size(); ++i) apps += (i ? ", " : "") + CommaItem(d.apps[i].name);
   // One quoted name is a value in quotes, which the INI reader would take
@@ -381,6 +393,7 @@ std::string AppIni(const AppDescription& app, const ArchiveRecord& record) {
     std::string n = std::to_string(i + 1);
     ini += "data" + n + "=" + IniValue(app.shortcuts[i].target) + "\r\n";
     ini += "name" + n + "=" + IniValue(app.shortcuts[i].name) + "\r\n";
+    if (app.shortcuts[i].desktop) ini += kLinkDesktopKey + n + "=1\r\n";
   }
   return ini;
 }

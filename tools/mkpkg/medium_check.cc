@@ -1,5 +1,6 @@
 #include "tools/mkpkg/medium_check.h"
 
+#include <map>
 #include <memory>
 
 #include "app/license_text.h"
@@ -272,12 +273,41 @@ class Checker {
         }
       }
     }
+    CheckDesktopKeys(ini, file, count);
     // A key past the count is a shortcut the wizard will never make.
     for (const char* word : {"data", "name"}) {
       std::string key = word + std::to_string(count + 1);
       if (Value(ini, "links", key) != kAbsent) {
         Add(file, "[links] count", std::to_string(count) + ", but " + key + " is present");
         break;
+      }
+    }
+  }
+
+  // desktopN: a value the installer takes, for a shortcut there is, and
+  // desktop names that do not clash. Keys past the installer's limit are
+  // never read by it, so they are not looked for.
+  void CheckDesktopKeys(const IniFile& ini, const std::string& file, int32_t count) {
+    std::map<std::string, int32_t> desktop_names;  // folded name, first shortcut
+    for (int32_t n = 0; n <= AppItem::kMaxLinks; ++n) {
+      const std::string key = kLinkDesktopKey + std::to_string(n);
+      const std::string value = Value(ini, "links", key);
+      if (value == kAbsent) continue;
+      if (n < 1 || n > count) {
+        Add(file, "[links] " + key,
+            "there is no shortcut " + std::to_string(n) + " (count is " + std::to_string(count) +
+                ")");
+      } else if (value != "" && value != "0" && value != "1") {
+        Add(file, "[links] " + key, "bad value \"" + value + "\"" + kLinkDesktopValues);
+      } else if (value == "1") {
+        const std::string name = Value(ini, "links", "name" + std::to_string(n));
+        const std::string last = DesktopLinkName(name);
+        auto [it, fresh] = desktop_names.emplace(PathKey(last), n);
+        if (!fresh) {
+          Add(file, "[links] " + key,
+              "its desktop shortcut \"" + last + ".lnk\" is shortcut " +
+                  std::to_string(it->second) + "'s too");
+        }
       }
     }
   }

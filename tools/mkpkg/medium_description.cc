@@ -160,6 +160,7 @@ class Parser {
     if (key == "scope") field = &d_.scope;
     if (key == "accept") field = &d_.accept_text;
     if (key == "run") field = &d_.run_text;
+    if (key == "desktop") field = &d_.desktop_text;
     for (const TextKey& t : kTextKeys) {
       if (key == t.key) field = &d_.texts[t.number];
     }
@@ -172,7 +173,18 @@ class Parser {
     if (key == "shortcut") {
       size_t bar = value.find('|');
       if (bar == std::string::npos) return LineProblem("expected shortcut = NAME | TARGET");
-      app_->shortcuts.push_back({Trim(value.substr(0, bar)), Trim(value.substr(bar + 1))});
+      const size_t second_bar = value.find('|', bar + 1);
+      ShortcutDescription shortcut{Trim(value.substr(0, bar)),
+                                   Trim(value.substr(bar + 1, second_bar - bar - 1))};
+      if (second_bar != std::string::npos) {
+        const std::string where = Trim(value.substr(second_bar + 1));
+        if (where != "desktop") {
+          return LineProblem("expected shortcut = NAME | TARGET | desktop, not \"| " + where +
+                             "\"");
+        }
+        shortcut.desktop = true;
+      }
+      app_->shortcuts.push_back(shortcut);
       return;
     }
     std::string* field = key == "files"     ? &app_->files

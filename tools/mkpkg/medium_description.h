@@ -11,12 +11,16 @@
 //   cancel = Cancel                       (English when left out): next,
 //   ...                                   cancel, finish, choose, installing,
 //                                         complete, shortcuts, folder
+//   desktop = Create shortcuts on the desktop   (optional: the desktop
+//                                         box's text, [locale] 12)
 //   [app sampletools]                   one section per application, in the
 //   files = sampletools                   order the wizard lists them
 //   archive = sampletools.pkg           (optional; default NAME.pkg)
 //   dest = C:\Program Files\Sample Tools
 //   group = Sample Tools
-//   shortcut = Read me | readme.txt     shortcut name | target, repeatable
+//   shortcut = Read me | readme.txt     shortcut name | target, repeatable;
+//   shortcut = Viewer | v.exe | desktop   "| desktop" puts it on the
+//                                         desktop too ([links] desktopN=1)
 //   version = 2.1                       (optional, as are publisher, url,
 //                                        icon: every key of kAppDetailKeys)
 //   license = eula.txt                  (optional) a text the user accepts
@@ -42,6 +46,7 @@
 struct ShortcutDescription {
   std::string name;    // below the program group, without ".lnk"
   std::string target;  // relative to the destination folder
+  bool desktop = false;  // on the desktop too
 };
 
 struct AppDescription {
@@ -61,6 +66,7 @@ struct MediumDescription {
   std::string logo;     // "" when none
   std::string scope;    // as written; "" when not given
   std::array<std::string, 10> texts;  // by [locale] key number
+  std::string desktop_text;           // [setup] desktop, "" when not given
   std::vector<AppDescription> apps;
   // The optional texts of [setup] "accept" and "run" ([locale] 10 and 11);
   // "" leaves them out of setup.ini, and the wizard shows English ones.
