@@ -304,7 +304,7 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
       report(SetAside(folder));
       continue;
     }
-    ReplayPlaces journal_places{places.full_roots, group, say};
+    ReplayPlaces journal_places{places.full_roots, places.full_files, group, say};
     for (const std::string& root : ReplayRoots(EntryFolders(records, group))) {
       journal_places.full_roots.push_back(root);
     }
