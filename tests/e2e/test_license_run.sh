@@ -180,4 +180,21 @@ for mode in quiet passive; do
   expect_file "$(c_drive "$where")/bin/run_marker.exe"
   expect_no_path "$(c_drive "$where")/bin/started.txt"
 done
+
+# --- /quiet with all three: a license, a program to start and a desktop
+# shortcut. The license is skipped, the desktop shortcut made, nothing
+# started. The prefix's desktop is a link to the Unix home folder: a real
+# folder takes its place.
+desktop=$(c_drive "C:\\users\\$(whoami)\\Desktop")
+rm -f "$desktop"
+mkdir -p "$desktop"
+printf 'shortcut = Start | bin\\run_marker.exe | desktop\n' >> "$src/medium.txt"
+"$(find_mkpkg)" medium --setup "$SETUP_EXE" "$src/medium.txt" "$E2E_WORK/medium3" >/dev/null ||
+  fail "mkpkg medium failed for the medium with a desktop shortcut"
+where='C:\All Three'
+run_setup "$E2E_WORK/medium3/setup.exe" /quiet "/dir=$where"
+[ "$SETUP_STATUS" = 0 ] || fail "/quiet with all three keys: status $SETUP_STATUS"
+expect_file "$(c_drive "$where")/bin/run_marker.exe"
+expect_file "$desktop/Start.lnk"
+expect_no_path "$(c_drive "$where")/bin/started.txt"
 echo PASS

@@ -3,20 +3,21 @@
 # always did: every control of pages 1, 2 (before and after Folder...) and
 # 4 with its text, state, place and the keyboard focus, compared line by
 # line with expected/sample_pages.txt, taken from the program before the
-# license page and the run box existed. Their controls stay hidden.
+# license page, the run box and the desktop box existed. Their controls
+# stay hidden.
 source "$(dirname "$0")/lib.sh"
 setup_wine
 medium=$E2E_WORK/medium
 make_medium "$medium"
 
 # dump_page TITLE: the page's dump under a title line, without the controls
-# an application's license or run adds (checked hidden here), and with the
+# an application's license, run or desktop shortcuts add (checked hidden here), and with the
 # hidden gauge's last value, which depends on the timing, left out.
-new_controls='^(License1|Accept1|Back1|Run1) '
+new_controls='^(License1|Accept1|Back1|Run1|DesktopBox) '
 dump_page() {
   drv form-dump | tr -d '\r' > "$E2E_WORK/dump"
   grep -E "$new_controls" "$E2E_WORK/dump" | grep -v ' hidden ' &&
-    fail "$1 shows a control of the license page or the run box"
+    fail "$1 shows a control of the license page, the run box or the desktop box"
   echo "== $1"
   grep -Ev "$new_controls" "$E2E_WORK/dump" | sed -E 's/^Gauge1 "[0-9]+" hidden/Gauge1 "N" hidden/'
 }
