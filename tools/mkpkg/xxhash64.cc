@@ -32,8 +32,7 @@ uint64_t MergeLane(uint64_t hash, uint64_t lane) {
 
 }  // namespace
 
-Xxh64::Xxh64(uint64_t seed)
-    : lanes_{seed + kPrime1 + kPrime2, seed + kPrime2, seed, seed - kPrime1}, seed_(seed) {}
+Xxh64::Xxh64() : lanes_{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
 
 void Xxh64::Update(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -63,7 +62,7 @@ uint64_t Xxh64::Digest() const {
     hash = Rotl(lanes_[0], 1) + Rotl(lanes_[1], 7) + Rotl(lanes_[2], 12) + Rotl(lanes_[3], 18);
     for (uint64_t lane : lanes_) hash = MergeLane(hash, lane);
   } else {
-    hash = seed_ + kPrime5;
+    hash = kPrime5;
   }
   hash += total_;
   const uint8_t* p = stripe_;

@@ -9,14 +9,14 @@
 
 class Xxh64 {
  public:
-  explicit Xxh64(uint64_t seed = 0);
+  // The hash a Zstandard frame uses starts from zero.
+  Xxh64();
   void Update(const void* data, size_t size);
   // The hash of every byte given so far; more may follow.
   uint64_t Digest() const;
 
  private:
   uint64_t lanes_[4];
-  uint64_t seed_;
   uint64_t total_ = 0;
   uint8_t stripe_[32];  // bytes that do not yet fill a stripe
   size_t buffered_ = 0;
