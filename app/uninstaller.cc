@@ -6,6 +6,7 @@
 #include "install/install_log.h"
 #include "install/install_places.h"
 #include "install/rollback_journal.h"
+#include "install/installed_entry.h"
 #include "install/uninstall_entry.h"
 #include "platform/env.h"
 #include "platform/in_use.h"

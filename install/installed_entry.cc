@@ -1,6 +1,7 @@
 #include "install/installed_entry.h"
 
 #include "install/uninstall_entry.h"
+#include "platform/env.h"
 #include "platform/names.h"
 #include "platform/registry.h"
 #include "sys/path_utils.h"
@@ -65,4 +66,18 @@ std::vector<InstalledEntry> FindInstalledEntries(const std::string& group) {
     found.push_back(entry);
   }
   return found;
+}
+
+InstallScope ScopeOfInstallation(const std::string& group, const std::string& install_folder) {
+  Registry registry(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
+  if (group.empty() || !OpenUninstallKey(registry, false) || !registry.OpenKey(group, false)) {
+    return InstallScope::kMachine;
+  }
+  const std::string named = TextValue(registry, "InstallLocation");
+  if (named.empty()) return InstallScope::kMachine;
+  Env& env = Env::Default();
+  const auto key = [&env](const std::string& path) {
+    return PathKey(WithoutTrailingSeparators(env.FullPath(path)));
+  };
+  return key(named) == key(install_folder) ? InstallScope::kUser : InstallScope::kMachine;
 }

@@ -32,3 +32,12 @@ std::vector<InstalledEntry> FindInstalledEntries(const std::string& group);
 // The folder an entry's values name, by the rule above: uninstall_string
 // and install_location as stored (quotes and all).
 std::string FolderOfEntry(const std::string& uninstall_string, const std::string& install_location);
+
+// The scope of the installation in install_folder whose program group is
+// group: kUser when the current user's uninstall key holds the group's
+// entry and its InstallLocation names install_folder (compared as full
+// paths, case and a trailing separator aside), else kMachine. The
+// uninstaller is started from that entry or from the log beside it, so the
+// entry tells where it lives even when another installation of the group
+// is registered for the machine.
+InstallScope ScopeOfInstallation(const std::string& group, const std::string& install_folder);

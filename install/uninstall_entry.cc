@@ -4,9 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/errors.h"
-#include "platform/names.h"
 #include "sys/path_utils.h"
 
 namespace {
@@ -39,22 +37,6 @@ bool OpenUninstallKey(Registry& registry, bool create) {
 bool UninstallEntryExists(const std::string& group, InstallScope scope) {
   Registry registry(UninstallRoot(scope), RegistryAccess::kRead);
   return OpenUninstallKey(registry, false) && registry.OpenKey(group, false);
-}
-
-InstallScope ScopeOfInstallation(const std::string& group, const std::string& install_folder) {
-  Registry registry(RegistryRoot::kCurrentUser, RegistryAccess::kRead);
-  RegistryValue location;
-  if (group.empty() || !OpenUninstallKey(registry, false) || !registry.OpenKey(group, false) ||
-      !registry.ReadValue("InstallLocation", &location)) {
-    return InstallScope::kMachine;
-  }
-  Env& env = Env::Default();
-  const std::string named = location.data.substr(0, location.data.find('\0'));
-  if (named.empty()) return InstallScope::kMachine;
-  const auto key = [&env](const std::string& path) {
-    return PathKey(WithoutTrailingSeparators(env.FullPath(path)));
-  };
-  return key(named) == key(install_folder) ? InstallScope::kUser : InstallScope::kMachine;
 }
 
 void DeleteUninstallEntry(const std::string& group, bool create_path, InstallScope scope) {

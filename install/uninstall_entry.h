@@ -20,15 +20,6 @@ bool OpenUninstallKey(Registry& registry, bool create);
 // Whether the group's entry exists.
 bool UninstallEntryExists(const std::string& group, InstallScope scope = InstallScope::kMachine);
 
-// The scope of the installation in install_folder whose program group is
-// group: kUser when the current user's uninstall key holds the group's
-// entry and its InstallLocation names install_folder (compared as full
-// paths, case and a trailing separator aside), else kMachine. The
-// uninstaller is started from that entry or from the log beside it, so the
-// entry tells where it lives even when another installation of the group
-// is registered for the machine.
-InstallScope ScopeOfInstallation(const std::string& group, const std::string& install_folder);
-
 // Deletes the group's entry with everything beneath it. Failures are passed
 // over: the key may be gone already, or the account may not write there.
 // The caller makes sure group is a plain name of one key.

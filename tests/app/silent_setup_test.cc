@@ -14,6 +14,7 @@
 #include "install/install_places.h"
 #include "install/installer_fixture.h"
 #include "install/journal_file.h"
+#include "install/installed_entry.h"
 #include "install/uninstall_entry.h"
 #include "platform/shell.h"
 #include "test_util.h"

@@ -4,6 +4,7 @@
 
 #include "app/uninstaller.h"
 #include "install/installer.h"
+#include "install/installed_entry.h"
 #include "install/uninstall_entry.h"
 #include "installer_fixture.h"
 #include "platform/errors.h"

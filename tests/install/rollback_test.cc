@@ -1323,7 +1323,9 @@ TEST_F(TakeOverTest, TheEarlierFolderKeepsOnlyTheUsersFilesAndOneEntryStays) {
       const std::set<std::string> left =
           users_file ? std::set<std::string>{"mine.txt"} : std::set<std::string>{};
       EXPECT_EQ(Env::Default().DirectoryExists(earlier_), users_file);
-      if (users_file) EXPECT_EQ(Tree(earlier_), left);
+      if (users_file) {
+        EXPECT_EQ(Tree(earlier_), left);
+      }
       EXPECT_EQ(FileBytes(JoinPath(dest_, "new\\d.txt")), "second d");
       const std::string group_dir = JoinPath(programs_, kGroup);
       EXPECT_EQ(Tree(group_dir), (std::set<std::string>{"Tool.lnk"}));
