@@ -172,6 +172,12 @@ bare_medium() {
   cp "$SETUP_EXE" "$1/setup.exe"
 }
 
+# sample_setup_ini DIR APPS: the sample setup.ini in the medium DIR, offering
+# only the applications APPS (the value of its apps= key).
+sample_setup_ini() {
+  sed "s/^apps=.*/apps=$2/" "$SOURCE_DIR/samples/setup.ini" > "$1/setup.ini"
+}
+
 # many_small_files DIR COUNT: COUNT files of 4 random KiB, file0000 on, so
 # that an installation lasts long enough for a Cancel or a kill to land
 # among them (each file costs a create).

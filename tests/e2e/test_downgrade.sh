@@ -8,7 +8,7 @@ setup_wine
 medium=$E2E_WORK/medium
 bare_medium "$medium"
 mkpkg=$(find_mkpkg)
-sed 's/^apps=.*/apps=down/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" down
 put_version() {  # VERSION: the medium offers that version of Down App
   local tree=$E2E_WORK/v$1
   mkdir -p "$tree"

@@ -21,7 +21,7 @@ pack() {  # VERSION: the program (told apart by bytes after its image) and its d
   echo "version $1" > "$E2E_WORK/app/data/readme.txt"
   "$mkpkg" pack "$E2E_WORK/app" "$medium/app.pkg" >/dev/null
 }
-sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" app
 printf '[data]\r\narc=app.pkg\r\ndest=C:\\InUse\r\npgroup=InUse\r\n[links]\r\ncount=1\r\ndata1=data\\readme.txt\r\nname1=Read me\r\n' > "$medium/app.ini"
 dest=$(c_drive 'C:\InUse')
 group=$(programs_dir)/InUse

@@ -26,7 +26,7 @@ bare_medium "$medium"
 mkdir -p "$E2E_WORK/app"
 head -c "$body" /dev/urandom > "$E2E_WORK/app/data.bin"
 "$(find_mkpkg)" pack "$E2E_WORK/app" "$medium/app.pkg" >/dev/null
-sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" app
 printf '[data]\r\narc=app.pkg\r\ndest=T:\\App\r\npgroup=Full Disk\r\n[links]\r\ncount=1\r\ndata1=data.bin\r\nname1=Data\r\n' > "$medium/app.ini"
 
 start_installing "$medium/setup.exe"

@@ -18,7 +18,7 @@ pack() {  # VERSION PKG: many small files, so that the kill lands among them
   "$mkpkg" pack "$E2E_WORK/app" "$2" >/dev/null
 }
 pack 1 "$medium/app.pkg"
-sed 's/^apps=.*/apps=app/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" app
 printf '[data]\r\narc=app.pkg\r\ndest=C:\\App\r\npgroup=App\r\n[links]\r\ncount=1\r\ndata1=sub\\version.txt\r\nname1=Version\r\n' > "$medium/app.ini"
 run_setup "$medium/setup.exe" /quiet
 [ "$SETUP_STATUS" = 0 ] || fail "first install: status $SETUP_STATUS"

@@ -25,7 +25,7 @@ pack() {  # VERSION PKG
   "$mkpkg" pack --coding rle "$E2E_WORK/big" "$2" >/dev/null
 }
 pack 1 "$medium/big.pkg"
-sed 's/^apps=.*/apps=big/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" big
 printf '[data]\r\narc=big.pkg\r\ndest=C:\\Big\r\npgroup=Big\r\n[links]\r\ncount=2\r\ndata1=file0001\r\nname1=First\r\ndata2=sub\\version.txt\r\nname2=Docs\\Version\r\n' > "$medium/big.ini"
 install_through_wizard "$medium"
 

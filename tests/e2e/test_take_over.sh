@@ -9,7 +9,7 @@ setup_wine
 medium=$E2E_WORK/medium
 bare_medium "$medium"
 mkpkg=$(find_mkpkg)
-sed 's/^apps=.*/apps=move/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" move
 tree=$E2E_WORK/tree
 mkdir -p "$tree/docs"
 echo "the application" > "$tree/app.txt"

@@ -11,7 +11,7 @@ setup_wine
 medium=$E2E_WORK/medium
 bare_medium "$medium"
 mkpkg=$(find_mkpkg)
-sed 's/^apps=.*/apps=up/' "$SOURCE_DIR/samples/setup.ini" > "$medium/setup.ini"
+sample_setup_ini "$medium" up
 put_version() {  # N: the medium offers version N of Up App
   local tree=$E2E_WORK/v$1
   mkdir -p "$tree"

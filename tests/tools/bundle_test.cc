@@ -114,13 +114,17 @@ TEST(Bundle, StoresZstandardArchivesAsTheyAre) {
     const std::string bytes = f.dir.Read("b.exe");
     const bool zstd = std::string(coding) == "zstd";
     // Raw blocks of 128 KiB, each behind its 3-byte header.
-    if (zstd) EXPECT_NE(bytes.find(pkg.substr(0, 100000)), std::string::npos);
+    if (zstd) {
+      EXPECT_NE(bytes.find(pkg.substr(0, 100000)), std::string::npos);
+    }
 
     AppendedMedium medium;
     ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
     ZSTD_frameHeader header;
     ASSERT_EQ(ZSTD_getFrameHeader(&header, bytes.data() + medium.offset, 18), 0u);
-    if (zstd) EXPECT_EQ(header.windowSize, 128u * 1024);
+    if (zstd) {
+      EXPECT_EQ(header.windowSize, 128u * 1024);
+    }
     FileStream file(f.bundle, FileMode::kOpenReadShared);
     std::string out = f.dir.path() + "unpacked";
     Env::Default().CreateDirectories(out);

@@ -147,10 +147,14 @@ TEST(Mkpkg, ExtractOfZstandardTouchesTheDestinationOnlyOnceTheArchiveIsIntact) {
     } else {
       EXPECT_NE(r.err.find("damaged Zstandard data: "), std::string::npos) << r.err;
       EXPECT_FALSE(dir.Exists(Native("out\\a.txt")));
-      if (row.dest_exists) EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "old b");
+      if (row.dest_exists) {
+        EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "old b");
+      }
     }
     EXPECT_EQ(dir.Exists("out"), intact || row.dest_exists);
-    if (row.dest_exists) EXPECT_EQ(dir.Read(Native("out\\mine.txt")), "the user's");
+    if (row.dest_exists) {
+      EXPECT_EQ(dir.Read(Native("out\\mine.txt")), "the user's");
+    }
     EXPECT_FALSE(dir.Exists(Native("out\\.mkpkg-extracting-1")));
     EXPECT_FALSE(dir.Exists("out.mkpkg-extracting-1"));
   }
