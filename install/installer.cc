@@ -9,6 +9,7 @@
 #include "install/archive_record.h"
 #include "install/desktop_shortcuts.h"
 #include "install/earlier_installation.h"
+#include "install/file_writers.h"
 #include "install/install_log.h"
 #include "install/install_places.h"
 #include "install/installed_entry.h"
@@ -439,8 +440,10 @@ void Installer::RecoverAbandonedRuns(const std::string& dest,
 }
 
 void Installer::InstallFiles(const std::string& dest, const StringList& names, Stream& stream) {
+  FileWriters writers([this](const std::string& path) { NoteWritten(path); });
   const int32_t n = static_cast<int32_t>(names.size());
-  for (int32_t i = 0; i < n; ++i) {
+  bool stopped = false;
+  for (int32_t i = 0; i < n && !stopped; ++i) {
     std::string target = JoinPath(dest, names[i]);
     {
       PhaseScope phase(times_, Phase::kFolders);
@@ -452,7 +455,7 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
       // A file a running program holds is written beside it.
       written_to = journal_->KeepBeforeWrite(target);
     }
-    WriteFile(written_to, stream);
+    WriteFile(written_to, stream, writers);
     {
       PhaseScope phase(times_, Phase::kLog);
       LogAdd(target);
@@ -460,19 +463,43 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
     }
     PhaseScope phase(times_, Phase::kProgress);
     OnProgress(FileProgress(i, n));
-    if (Terminated()) return;
+    stopped = Terminated();
   }
+  {
+    // The files still queued are written before a stop's undo too, which
+    // then deletes them with the rest.
+    PhaseScope phase(times_, Phase::kWrite);
+    writers.Finish();
+  }
+  if (stopped) return;
   PhaseScope phase(times_, Phase::kShortcuts);
   CreateShortcuts(dest);
 }
 
-// The body goes to the file unbuffered, in pieces of up to kBodyChunk: one
-// write for most files, few for large ones, and no buffer made per file.
-void Installer::WriteFile(const std::string& target, Stream& stream) {
+// A file of up to FileWriters::kMaxFileSize is decoded whole and handed to
+// the writers' threads. A larger one is written here after them,
+// unbuffered, in pieces of up to kBodyChunk.
+void Installer::WriteFile(const std::string& target, Stream& stream, FileWriters& writers) {
   int32_t size = 0;
   {
     PhaseScope phase(times_, Phase::kDecode);
     size = ReadBodySize(stream);
+  }
+  if (static_cast<size_t>(size) <= FileWriters::kMaxFileSize) {
+    std::string body;
+    {
+      PhaseScope phase(times_, Phase::kDecode);
+      body.resize(static_cast<size_t>(size));
+      if (size > 0) stream.ReadBuffer(body.data(), size);
+    }
+    installed_bytes_ += size;
+    PhaseScope phase(times_, Phase::kWrite);
+    writers.Write(target, std::move(body));
+    return;
+  }
+  {
+    PhaseScope phase(times_, Phase::kWrite);
+    writers.Finish();
   }
   std::unique_ptr<RawFile> file;
   {
@@ -481,9 +508,9 @@ void Installer::WriteFile(const std::string& target, Stream& stream) {
     if (!file) throw EFCreateError(target);
   }
   // From here on the file is ours, complete or not.
-  written_.push_back(target);
+  NoteWritten(target);
   try {
-    if (size > 0 && body_buffer_.empty()) body_buffer_.resize(kBodyChunk);
+    if (body_buffer_.empty()) body_buffer_.resize(kBodyChunk);
     for (int32_t left = size; left > 0;) {
       const int32_t n = std::min(left, kBodyChunk);
       {
@@ -498,11 +525,13 @@ void Installer::WriteFile(const std::string& target, Stream& stream) {
     PhaseScope phase(times_, Phase::kWrite);
     if (!file->Close()) throw EWriteError();
   } catch (const EWriteError& e) {
-    // Most often the disk is full: say which file and how full it is.
-    const int64_t free = Env::Default().FreeSpace(ExtractFilePath(target));
-    throw EWriteError(std::string(e.what()) + " writing " + target +
-                      (free < 0 ? "" : " (" + DescribeBytes(free) + " free on its disk)"));
+    throw WriteErrorOf(e, target);
   }
+}
+
+void Installer::NoteWritten(const std::string& path) {
+  std::lock_guard<Mutex> hold(written_lock_);
+  written_.push_back(path);
 }
 
 void Installer::CreateShortcuts(const std::string& dest) {
@@ -514,7 +543,7 @@ void Installer::CreateShortcuts(const std::string& dest) {
     MakeFolders(ExtractFilePath(link), &made_group_dirs_);
     journal_->KeepBeforeWrite(link);
     CreateShortcut(target, link, "");
-    written_.push_back(link);
+    NoteWritten(link);
     LogAdd(link);
     logged_.push_back(link);
   }
@@ -531,7 +560,7 @@ void Installer::CreateDesktopShortcuts(const std::string& dest) {
     const std::string link = DesktopShortcutPath(Item, i, desktop_);
     journal_->KeepBeforeWrite(link);
     CreateShortcut(JoinPath(dest, Item.LinkTargets[i]), link, "");
-    written_.push_back(link);
+    NoteWritten(link);
     LogAdd(link);
     logged_.push_back(link);
   }

@@ -8,7 +8,8 @@
 //
 // The stop request (Terminate) is read after each file's progress report and
 // once after the log is finished. A stop during the files ends the file loop
-// after the file in progress and creates no shortcut; a stop during the
+// after the file in progress (and the files handed to the writing threads,
+// install/file_writers.h) and creates no shortcut; a stop during the
 // shortcuts lets them all be created. Either way everything the log lists is
 // deleted again, with the log and the folders this run made for the
 // destination; the program group's folder stays. A request that comes after
@@ -107,6 +108,8 @@
 #include "platform/mutex.h"
 #include "platform/thread.h"
 
+class FileWriters;
+
 // Receives the progress, 0..100, on the installer's thread; it must only
 // store the value.
 using TProgressEvent = std::function<void(int32_t)>;
@@ -190,7 +193,9 @@ class Installer : public Thread {
   void AddNotice(const std::string& notice);
   void DeleteHeldAtNextStart(const StringList& paths);
   void InstallFiles(const std::string& dest, const StringList& names, Stream& stream);
-  void WriteFile(const std::string& target, Stream& stream);
+  void WriteFile(const std::string& target, Stream& stream, FileWriters& writers);
+  // Adds path to written_; called from the writers' threads too.
+  void NoteWritten(const std::string& path);
   void CreateShortcuts(const std::string& dest);
   void CreateDesktopShortcuts(const std::string& dest);
   void RegisterUninstaller(const std::string& dest);
@@ -224,7 +229,8 @@ class Installer : public Thread {
   // What this installation has put on the machine, for undoing a failure.
   bool log_open_ = false;
   std::string log_path_;                 // set once the log was created
-  std::vector<std::string> written_;     // files and shortcuts, in order
+  Mutex written_lock_;
+  std::vector<std::string> written_;     // files and shortcuts, in order of creation
   std::vector<std::string> made_dirs_;   // for the destination, outermost first
   std::vector<std::string> made_group_dirs_;  // for the shortcuts, outermost first
   std::atomic<bool> stopped_{false};

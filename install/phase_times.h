@@ -6,7 +6,7 @@
 // which the run's trace (/log=FILE) shows. Otherwise a phase costs one test
 // of a flag and the clock is never read.
 //
-// Used by one thread, the installer's.
+// Used by one thread, the installer's; the writing threads are not timed.
 #pragma once
 
 #include <array>
@@ -19,8 +19,9 @@ enum class Phase {
   kDecode,       // the name table and the bodies out of the decoder
   kFolders,      // folders looked for and made
   kJournal,      // the rollback journal: lookups, records, moves aside
-  kCreate,       // opening each new file
-  kWrite,        // the bodies written, the files closed
+  kCreate,       // opening each large file, which the installer writes itself
+  kWrite,        // large bodies written and closed, and the waits for the
+                 // threads that write the other files (install/file_writers.h)
   kLog,          // install.log
   kProgress,     // the progress event and the stop test
   kShortcuts,    // the shortcuts

@@ -217,12 +217,14 @@ TEST_F(InstallerTest, FailuresAreReportedAndLeaveNothingBehind) {
        {100}},
       {"a file that cannot be created",
        [](InstallerTest& t) {
-         t.WriteArchive({{"a.txt", "a"}, {"blocked\\b.txt", "b"}, {"c.txt", "c"}});
+         // Last, as files are created on the writing threads: a failure
+         // there comes out at the next file handed over, or at the end.
+         t.WriteArchive({{"a.txt", "a"}, {"c.txt", "c"}, {"blocked\\b.txt", "b"}});
          // A file stands where the installation needs a folder.
          t.root_->Write("dest/app/blocked", "not ours");
        },
        [](InstallerTest& t) { return "Cannot create file " + JoinPath(t.dest_, "blocked\\b.txt"); },
-       {0, 100}},
+       {0, 33, 67, 100}},
       {"archive ends inside a body",
        [](InstallerTest& t) {
          std::string layout = ArchiveLayout({{"a.txt", "a"}, {"sub\\b.txt", "0123456789"}});

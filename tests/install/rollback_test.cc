@@ -319,8 +319,11 @@ TEST_F(RollbackTest, DesktopShortcutsAreLoggedUpgradedAndRemoved) {
   EXPECT_EQ(shortcuts,
             (StringList{JoinPath(group, "Tool") + ".lnk", JoinPath(group, "Extra\\New") + ".lnk",
                         JoinPath(desktop_, "Tool.lnk"), JoinPath(desktop_, "New.lnk")}));
-  EXPECT_EQ(root_->Read("desktop/Tool.lnk"),
-            root_->Read("programs/" + std::string(kGroup) + "/Tool.lnk"));
+  // A real link also holds the times its target's folders had when it was
+  // made, which may differ between the two links: only the target compares.
+  const std::string desktop_tool = root_->Read("desktop/Tool.lnk");
+  EXPECT_NE(desktop_tool.find(JoinPath(dest_, "f6.txt")), std::string::npos);
+  EXPECT_EQ(desktop_tool.find(JoinPath(dest_, "f0.txt")), std::string::npos);
   EXPECT_FALSE(root_->Exists("desktop/Only.lnk"));
   EXPECT_EQ(root_->Read("desktop/Mine.lnk"), "the user's shortcut");
 

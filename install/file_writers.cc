@@ -1,0 +1,148 @@
+#include "install/file_writers.h"
+
+#include <mutex>
+
+#include "platform/env.h"
+#include "platform/names.h"
+#include "platform/thread.h"
+#include "sys/path_utils.h"
+#include "sys/string_utils.h"
+
+class FileWriters::Worker : public Thread {
+ public:
+  Worker(FileWriters* owner, size_t lane) : owner_(owner), lane_(lane) {}
+  ~Worker() override { WaitFor(); }
+
+ protected:
+  void Execute() override { owner_->Work(lane_); }
+
+ private:
+  FileWriters* owner_;
+  size_t lane_;
+};
+
+namespace {
+
+size_t LaneOf(const std::string& path) {
+  return std::hash<std::string>()(PathKey(path)) % FileWriters::kThreads;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& body,
+                    const FileWriters::Created& created) {
+  std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kCreate);
+  if (!file) throw EFCreateError(path);
+  created(path);
+  try {
+    const int64_t size = static_cast<int64_t>(body.size());
+    if (size > 0 && file->Write(body.data(), size) != size) throw EWriteError();
+    if (!file->Close()) throw EWriteError();
+  } catch (const EWriteError& e) {
+    throw WriteErrorOf(e, path);
+  }
+}
+
+}  // namespace
+
+EWriteError WriteErrorOf(const EWriteError& e, const std::string& path) {
+  const int64_t free = Env::Default().FreeSpace(ExtractFilePath(path));
+  return EWriteError(std::string(e.what()) + " writing " + path +
+                     (free < 0 ? "" : " (" + DescribeBytes(free) + " free on its disk)"));
+}
+
+FileWriters::FileWriters(Created created) : created_(std::move(created)) {
+  try {
+    for (size_t lane = 0; lane < kThreads; ++lane) {
+      workers_[lane] = std::make_unique<Worker>(this, lane);
+      workers_[lane]->Start();
+    }
+  } catch (...) {
+    {
+      std::lock_guard<Mutex> hold(lock_);
+      closing_ = true;
+      changed_.WakeAll();
+    }
+    for (auto& worker : workers_) worker.reset();
+    throw;
+  }
+}
+
+FileWriters::~FileWriters() {
+  {
+    std::lock_guard<Mutex> hold(lock_);
+    DropQueued();
+    closing_ = true;
+    changed_.WakeAll();
+  }
+  for (auto& worker : workers_) worker.reset();
+}
+
+void FileWriters::Write(const std::string& path, std::string body) {
+  std::lock_guard<Mutex> hold(lock_);
+  while (!failure_ && files_ > 0 && (files_ >= kMaxFiles || bytes_ + body.size() > kMaxBytes)) {
+    changed_.Wait(lock_);
+  }
+  RaiseFailure();
+  const size_t size = body.size();
+  lanes_[LaneOf(path)].push_back({path, std::move(body)});
+  ++files_;
+  bytes_ += size;
+  changed_.WakeAll();
+}
+
+void FileWriters::Finish() {
+  std::lock_guard<Mutex> hold(lock_);
+  while (files_ > 0 && !failure_) changed_.Wait(lock_);
+  RaiseFailure();
+}
+
+void FileWriters::RaiseFailure() {
+  if (!failure_) return;
+  // The files being written end first: whoever catches the failure undoes
+  // what was written, which must then stay still.
+  while (files_ > 0) changed_.Wait(lock_);
+  std::rethrow_exception(failure_);
+}
+
+void FileWriters::Work(size_t lane) {
+  for (;;) {
+    Job job;
+    {
+      std::lock_guard<Mutex> hold(lock_);
+      if (!TakeJob(lane, &job)) return;
+    }
+    // Carried to the installer's thread: nothing may leave a thread.
+    std::exception_ptr error;
+    try {
+      WriteWholeFile(job.path, job.body, created_);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<Mutex> hold(lock_);
+    --files_;
+    bytes_ -= job.body.size();
+    if (error && !failure_) {
+      failure_ = error;
+      DropQueued();
+    }
+    changed_.WakeAll();
+  }
+}
+
+bool FileWriters::TakeJob(size_t lane, Job* job) {
+  std::deque<Job>& queue = lanes_[lane];
+  while (queue.empty() && !closing_) changed_.Wait(lock_);
+  if (queue.empty()) return false;
+  *job = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}
+
+void FileWriters::DropQueued() {
+  for (std::deque<Job>& queue : lanes_) {
+    for (const Job& job : queue) {
+      --files_;
+      bytes_ -= job.body.size();
+    }
+    queue.clear();
+  }
+}
