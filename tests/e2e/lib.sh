@@ -178,6 +178,17 @@ sample_setup_ini() {
   sed "s/^apps=.*/apps=$2/" "$SOURCE_DIR/samples/setup.ini" > "$1/setup.ini"
 }
 
+# same_link A B: whether two shell links name the same paths (target,
+# working folder, icon). Their bytes may differ: a link also holds the times
+# its folders had when it was made, and reading a folder for the first link
+# can change its access time before the second.
+same_link() {
+  [ "$(link_paths "$1")" = "$(link_paths "$2")" ]
+}
+link_paths() {  # the paths a link holds, in both of its encodings
+  { strings -a -n 4 "$1"; strings -a -n 4 -e l "$1"; } | grep -F '\'
+}
+
 # many_small_files DIR COUNT: COUNT files of 4 random KiB, file0000 on, so
 # that an installation lasts long enough for a Cancel or a kill to land
 # among them (each file costs a create).

@@ -64,7 +64,7 @@ expect_file "$group/Tools/Tool.lnk"
 expect_file "$desktop_link"
 # A shell link holds its target path as text.
 grep -aq 'C:\\Tool\\tool.txt' "$desktop_link" || fail "Tool.lnk on the desktop does not point at tool.txt"
-cmp "$desktop_link" "$group/Tools/Tool.lnk" || fail "the desktop's Tool.lnk differs from the group's"
+same_link "$desktop_link" "$group/Tools/Tool.lnk" || fail "the desktop's Tool.lnk differs from the group's"
 expect_no_path "$desktop/Read me.lnk"
 # The log names it last, as a shortcut.
 tail -c 40 "$dest/install.log" | grep -aq 'Desktop\\Tool\.lnk$' || fail "install.log: $(od -c "$dest/install.log" | tail -5)"
@@ -105,7 +105,7 @@ for mode in /quiet /passive; do
   run_setup "$medium/setup.exe" $mode
   [ "$SETUP_STATUS" = 0 ] || fail "$mode install: status $SETUP_STATUS"
   expect_file "$desktop_link"
-  cmp "$desktop_link" "$group/Tools/Tool.lnk" || fail "$mode: the desktop's Tool.lnk differs from the group's"
+  same_link "$desktop_link" "$group/Tools/Tool.lnk" || fail "$mode: the desktop's Tool.lnk differs from the group's"
   run_setup "$dest/uninstall.exe" /quiet
   [ "$SETUP_STATUS" = 0 ] || fail "quiet removal: status $SETUP_STATUS"
   expect_no_path "$desktop_link"
