@@ -43,7 +43,8 @@ set(xz_lib ${SETUP_XZ_SOURCE}/src/liblzma)
 # headers) and CRC-64 (the stream's check); no threads. HAVE_SMALL takes the
 # smaller decoder loop and CRC tables computed at the start instead of
 # stored ones; the constructor attribute fills them before main, so no
-# once-only guard is needed.
+# once-only guard is needed (and the encoder finds match positions without
+# its table).
 set(lzma_config_dir ${CMAKE_BINARY_DIR}/lzma_config)
 file(WRITE ${lzma_config_dir}/config.h.in [=[
 #define HAVE_CHECK_CRC32 1
@@ -100,7 +101,7 @@ add_lzma_library(lzma_encoder
   common/index_encoder.c common/stream_encoder.c common/stream_flags_encoder.c
   common/vli_encoder.c
   lz/lz_encoder.c lz/lz_encoder_mf.c
-  lzma/fastpos_table.c lzma/lzma_encoder.c lzma/lzma_encoder_optimum_fast.c
+  lzma/lzma_encoder.c lzma/lzma_encoder_optimum_fast.c
   lzma/lzma_encoder_optimum_normal.c lzma/lzma_encoder_presets.c lzma/lzma2_encoder.c
   rangecoder/price_table.c simple/simple_encoder.c)
 target_link_libraries(lzma_encoder PUBLIC lzma_decoder)
