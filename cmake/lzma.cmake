@@ -96,7 +96,8 @@ add_lzma_library(lzma_decoder
   simple/simple_coder.c simple/simple_decoder.c simple/x86.c)
 
 add_lzma_library(lzma_encoder
-  common/block_encoder.c common/block_header_encoder.c common/easy_preset.c
+  common/block_buffer_encoder.c common/block_encoder.c common/block_header_encoder.c
+  common/easy_preset.c common/stream_buffer_encoder.c
   common/filter_encoder.c common/filter_flags_encoder.c common/index.c
   common/index_encoder.c common/stream_encoder.c common/stream_flags_encoder.c
   common/vli_encoder.c
