@@ -1,6 +1,6 @@
 # The LZMA library (liblzma of xz-utils), as two targets:
-#   lzma_decoder  what setup.exe links: the .xz stream decoder with LZMA2,
-#                 the x86 branch filter and the CRC-32 and CRC-64 checks
+#   lzma_decoder  what setup.exe links: the .xz stream decoder with LZMA2
+#                 and the CRC-32 and CRC-64 checks
 #   lzma_encoder  what mkpkg links: the same stream's encoder on top
 #
 # Natively both are Debian's liblzma-dev. Debian has no build of it for the
@@ -39,8 +39,8 @@ endif()
 set(xz_lib ${SETUP_XZ_SOURCE}/src/liblzma)
 
 # The library's configuration, written here instead of by its configure
-# script. Only what the archives use: LZMA2, the x86 filter, CRC-32 (block
-# headers) and CRC-64 (the stream's check); no threads. HAVE_SMALL takes the
+# script. Only what the archives use: LZMA2, CRC-32 (block headers) and
+# CRC-64 (the stream's check); no branch filters, no threads. HAVE_SMALL takes the
 # smaller decoder loop and CRC tables computed at the start instead of
 # stored ones; the constructor attribute fills them before main, so no
 # once-only guard is needed (and the encoder finds match positions without
@@ -51,10 +51,8 @@ file(WRITE ${lzma_config_dir}/config.h.in [=[
 #define HAVE_CHECK_CRC64 1
 #define HAVE_DECODERS 1
 #define HAVE_DECODER_LZMA2 1
-#define HAVE_DECODER_X86 1
 #define HAVE_ENCODERS 1
 #define HAVE_ENCODER_LZMA2 1
-#define HAVE_ENCODER_X86 1
 #define HAVE_MF_HC3 1
 #define HAVE_MF_HC4 1
 #define HAVE_MF_BT2 1
@@ -92,8 +90,7 @@ add_lzma_library(lzma_decoder
   common/filter_common.c common/filter_decoder.c common/filter_flags_decoder.c
   common/index_hash.c common/stream_decoder.c common/stream_flags_common.c
   common/stream_flags_decoder.c common/vli_decoder.c common/vli_size.c
-  lz/lz_decoder.c lzma/lzma_decoder.c lzma/lzma2_decoder.c
-  simple/simple_coder.c simple/simple_decoder.c simple/x86.c)
+  lz/lz_decoder.c lzma/lzma_decoder.c lzma/lzma2_decoder.c)
 
 add_lzma_library(lzma_encoder
   common/block_buffer_encoder.c common/block_encoder.c common/block_header_encoder.c
@@ -104,5 +101,5 @@ add_lzma_library(lzma_encoder
   lz/lz_encoder.c lz/lz_encoder_mf.c
   lzma/lzma_encoder.c lzma/lzma_encoder_optimum_fast.c
   lzma/lzma_encoder_optimum_normal.c lzma/lzma_encoder_presets.c lzma/lzma2_encoder.c
-  rangecoder/price_table.c simple/simple_encoder.c)
+  rangecoder/price_table.c)
 target_link_libraries(lzma_encoder PUBLIC lzma_decoder)

@@ -1,9 +1,10 @@
 // LZMA decoding as a stream, beside ZstdDecodeFilter: the third coding of
 // the package archive.
 //
-// The coded data must be exactly one .xz stream (LZMA2, optionally behind
-// the x86 branch filter) whose check is CRC-64 or CRC-32, and nothing after
-// it, not even the zero padding the format allows between streams.
+// The coded data must be exactly one .xz stream of LZMA2 blocks whose check
+// is CRC-64 or CRC-32, and nothing after it, not even the zero padding the
+// format allows between streams. (The Windows build knows no other filter;
+// Debian's library, natively, decodes its other filters too.)
 // Everything the decoder finds wrong is raised, as the Zstandard coding
 // does:
 //   - damage (a bad header, block, index or check), data after the stream,

@@ -6,16 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-// One stream of plain: LZMA2 at preset 1 behind the x86 filter when asked,
-// with the given check.
-inline std::string LzmaStream(const std::string& plain, lzma_check check = LZMA_CHECK_CRC64,
-                              bool x86 = true) {
+// One stream of plain: LZMA2 at preset 1, with the given check.
+inline std::string LzmaStream(const std::string& plain, lzma_check check = LZMA_CHECK_CRC64) {
   lzma_options_lzma options;
   lzma_lzma_preset(&options, 1);
-  lzma_filter filters[3] = {{LZMA_FILTER_X86, nullptr},
-                            {LZMA_FILTER_LZMA2, &options},
-                            {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_filter* chain = x86 ? filters : filters + 1;
+  lzma_filter chain[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   std::string out(lzma_stream_buffer_bound(plain.size()), '\0');
   size_t size = 0;
   lzma_ret ret = lzma_stream_buffer_encode(chain, check, nullptr,
@@ -30,7 +25,7 @@ inline std::string LzmaStream(const std::string& plain, lzma_check check = LZMA_
 // dictionary of dict_size bytes (and its CRC-32 made to match): a stream
 // whose decoder needs that much memory, without an encoder that takes it.
 inline std::string LzmaStreamWithDictionary(const std::string& plain, uint32_t dict_size) {
-  std::string coded = LzmaStream(plain, LZMA_CHECK_CRC64, false);
+  std::string coded = LzmaStream(plain);
   constexpr size_t kStreamHeader = 12;
   lzma_filter filters[LZMA_FILTERS_MAX + 1];
   lzma_block block{};

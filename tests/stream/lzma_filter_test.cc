@@ -15,8 +15,8 @@
 
 namespace {
 
-// Bytes that compress somewhat, with x86 call opcodes (E8) among them so
-// that the branch filter has something to change: words, calls and noise.
+// Bytes that compress somewhat: words from a small vocabulary, x86 call
+// opcodes and noise.
 std::string SomeContent(size_t size, unsigned start) {
   std::mt19937 random(start);
   const char* words[] = {"setup ", "archive ", "\xE8\x10\x20\x00\x00", "stream ", "zz"};
@@ -69,8 +69,8 @@ TEST(LzmaDecodeFilter, DeliversEveryByteWhateverTheSourceAndReadSizes) {
   }
 }
 
-// What mkpkg may write and what a stream may carry besides: with and
-// without the branch filter, CRC-64 or CRC-32, empty.
+// What mkpkg writes and what a stream may carry besides: CRC-64 or
+// CRC-32, empty.
 TEST(LzmaDecodeFilter, DecodesEveryAcceptedKindOfStream) {
   const std::string plain = SomeContent(5000, 2);
   struct Case {
@@ -79,8 +79,7 @@ TEST(LzmaDecodeFilter, DecodesEveryAcceptedKindOfStream) {
     std::string plain;
   };
   const Case cases[] = {
-      {"x86 and CRC-64", LzmaStream(plain), plain},
-      {"LZMA2 alone", LzmaStream(plain, LZMA_CHECK_CRC64, false), plain},
+      {"CRC-64", LzmaStream(plain), plain},
       {"CRC-32", LzmaStream(plain, LZMA_CHECK_CRC32), plain},
       {"no bytes", LzmaStream(""), ""},
   };

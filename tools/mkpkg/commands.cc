@@ -309,7 +309,7 @@ void Bundle(Context& c) {
   "--coding zstd (the default) codes archives as one Zstandard frame with its\n"   \
   "checksum, at --level N (1 to 22, default 19; higher is smaller and slower),\n" \
   "using two threads; --coding rle keeps the run-length coding. --coding lzma\n"   \
-  "codes them as one xz stream (x86 filter, LZMA2) with its CRC-64 check, at\n"   \
+  "codes them as one xz stream (LZMA2) with its CRC-64 check, at\n"              \
   "--level N (0 to 9, default 9): smaller than zstd on programs, slower to pack\n"\
   "and to install.\n"
 

@@ -40,7 +40,6 @@ LzmaEncodeStream::LzmaEncodeStream(Stream& out, const LzmaEncodeOptions& options
   lzma_options_lzma lzma2 = PresetOptions(options.level);
   lzma2.dict_size = LzmaDictionaryFor(options.level, options.content_size);
   const lzma_filter filters[] = {
-      {LZMA_FILTER_X86, nullptr},
       {LZMA_FILTER_LZMA2, &lzma2},
       {LZMA_VLI_UNKNOWN, nullptr},
   };

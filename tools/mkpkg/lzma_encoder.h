@@ -1,15 +1,13 @@
 // LzmaEncodeStream: the writing side of the LZMA coding that
 // LzmaDecodeFilter reads. Bytes written to it come out of `out` as one .xz
-// stream with the CRC-64 check: the x86 branch filter, then LZMA2 at the
-// given preset in its extreme variant. The dictionary is the preset's (64
-// MiB at 9, the reader's limit), but never larger than the content, so a
-// small archive asks the installer for little memory.
+// stream with the CRC-64 check: LZMA2 at the given preset in its extreme
+// variant. The dictionary is the preset's (64 MiB at 9, the reader's
+// limit), but never larger than the content, so a small archive asks the
+// installer for little memory.
 //
-// The x86 filter turns the targets of calls and jumps in x86 code into
-// absolute addresses, which repeat more; it leaves other bytes alone. On
-// Python's library (text) the archive comes out the same size with and
-// without it, on Windows DLLs smaller (docs/benchmarks.md), so it is
-// always on.
+// No branch filter goes before LZMA2: xz's x86 filter made Wine's 64-bit
+// DLLs larger, not smaller, and Python's library no smaller
+// (docs/benchmarks.md).
 //
 // Finish() ends the stream; call it once at the end, then close `out`.
 // Read is not supported (returns 0) and Seek returns 0.
