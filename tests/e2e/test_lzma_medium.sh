@@ -59,7 +59,7 @@ bundle=$(c_drive 'C:\dist\Lzma Setup.exe')
 mkdir -p "$(dirname "$bundle")"
 "$mkpkg" bundle --coding lzma "$built" "$bundle" >/dev/null || fail "mkpkg bundle --coding lzma failed"
 tools_win='C:\Lzma\Tools'
-run_setup "$bundle" /quiet /app="Sample Tools" "/dir=$tools_win" '/log=C:\bundle.log'
+run_setup "$bundle" /quiet /app=sampletools "/dir=$tools_win" '/log=C:\bundle.log'
 [ "$SETUP_STATUS" = 0 ] || fail "bundle: status $SETUP_STATUS: $(cat "$(c_drive 'C:\bundle.log')")"
 cmp "$(c_drive "$tools_win")/readme.txt" "$SOURCE_DIR/samples/sampletools/readme.txt" ||
   fail "readme.txt differs"
