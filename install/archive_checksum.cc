@@ -8,10 +8,10 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "stream/archive_coding.h"
+#include "stream/coded_data_errors.h"
 #include "stream/prefixed_stream.h"
 #include "stream/rle_packet.h"
 #include "stream/stream_rle.h"
-#include "stream/zstd_decode_filter.h"
 
 namespace {
 
@@ -35,40 +35,44 @@ void DecodeToTheEnd(Stream& decoded) {
   }
 }
 
-// A Zstandard archive is checked by decoding it whole.
-void VerifyZstdArchive(const std::string& path) {
+// An archive of a self-checking coding is checked by decoding it whole.
+void VerifySelfCheckedArchive(const std::string& path) {
   try {
-    ZstdDecodeFilter decoded(std::make_unique<FileStream>(path, FileMode::kOpenRead));
-    DecodeToTheEnd(decoded);
-  } catch (const ZstdDataError&) {
+    DecodeToTheEnd(*OpenArchiveFile(path));
+  } catch (const CodedDataError&) {
     throw Exception("the archive " + path + " is damaged");
-  } catch (const ZstdWindowError& e) {
+  } catch (const CodedLimitError& e) {
     throw Exception("the archive " + path + ": " + e.what());
   }
 }
 
-// True when head differs from the Zstandard magic number in exactly one
-// byte and the rest of the file, behind the true magic, is one whole frame
-// whose checksum matches: a Zstandard archive damaged in its first bytes.
-// Any other run-length archive fails that decode at once or at its end (a
-// false match would need a valid frame and a 32-bit checksum by chance).
-bool IsZstdWithDamagedMagic(const std::string& path, const std::string& head) {
-  if (head.size() != kZstdMagicSize) return false;
-  int differing = 0;
-  for (size_t i = 0; i < kZstdMagicSize; ++i) differing += head[i] != kZstdMagic[i];
-  if (differing != 1) return false;
-  auto rest = std::make_unique<FileStream>(path, FileMode::kOpenRead);
-  rest->SetPosition(static_cast<int64_t>(kZstdMagicSize));
-  try {
-    ZstdDecodeFilter decoded(std::make_unique<PrefixedStream>(
-        std::string(kZstdMagic, kZstdMagicSize), std::move(rest)));
-    DecodeToTheEnd(decoded);
-  } catch (const ZstdDataError&) {
-    return false;
-  } catch (const ZstdWindowError&) {
-    return false;
+// True when head differs from the magic number of a self-checking coding
+// in exactly one byte and the rest of the file, behind the true magic, is
+// one whole frame or stream whose checks match: such an archive damaged in
+// its first bytes. Any other run-length archive fails that decode at once
+// or at its end (a false match would need a valid frame or stream and a
+// 32-bit or 64-bit checksum by chance).
+bool IsSelfCheckedWithDamagedMagic(const std::string& path, const std::string& head) {
+  struct Magic {
+    const char* bytes;
+    size_t size;
+  };
+  for (const Magic& magic : {Magic{kZstdMagic, kZstdMagicSize}, Magic{kLzmaMagic, kLzmaMagicSize}}) {
+    if (head.size() < magic.size) continue;
+    int differing = 0;
+    for (size_t i = 0; i < magic.size; ++i) differing += head[i] != magic.bytes[i];
+    if (differing != 1) continue;
+    auto rest = std::make_unique<FileStream>(path, FileMode::kOpenRead);
+    rest->SetPosition(static_cast<int64_t>(magic.size));
+    try {
+      DecodeToTheEnd(*OpenArchiveDecoder(
+          std::make_unique<PrefixedStream>(std::string(magic.bytes, magic.size), std::move(rest))));
+      return true;
+    } catch (const CodedDataError&) {
+    } catch (const CodedLimitError&) {
+    }
   }
-  return true;
+  return false;
 }
 
 // True when the coded file is whole packets: the decoder drops an
@@ -103,7 +107,7 @@ bool DecodesToExactLayout(const std::string& path) {
 }
 
 std::string ReadHead(FileStream& file) {
-  std::string head(kZstdMagicSize, '\0');
+  std::string head(kLongestMagicSize, '\0');
   int32_t got = file.Read(&head[0], static_cast<int32_t>(head.size()));
   head.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return head;
@@ -154,12 +158,12 @@ ArchiveChecksum VerifyArchiveChecksum(const std::string& path) {
     FileStream file(path, FileMode::kOpenRead);
     head = ReadHead(file);
   }
-  if (CodingOfHead(head) == ArchiveCoding::kZstd) {
-    VerifyZstdArchive(path);
+  if (ChecksItself(CodingOfHead(head))) {
+    VerifySelfCheckedArchive(path);
     return ArchiveChecksum::kIntact;
   }
   ArchiveChecksum found = VerifyRunLengthChecksum(path);
-  if (found == ArchiveChecksum::kAbsent && IsZstdWithDamagedMagic(path, head)) {
+  if (found == ArchiveChecksum::kAbsent && IsSelfCheckedWithDamagedMagic(path, head)) {
     throw Exception("the archive " + path + " is damaged");
   }
   return found;

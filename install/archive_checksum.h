@@ -79,8 +79,8 @@ enum class ArchiveChecksum {
 // A run-length archive: raises Exception
 //   the archive <path> is damaged
 // when a checksum packet is there but anything about it does not match.
-// An archive without one is also refused so when it is a Zstandard archive
-// whose magic number lost one byte (put back, the rest decodes whole with a
+// An archive without one is also refused so when it is a Zstandard or LZMA
+// archive whose magic number lost one byte (put back, the rest decodes whole with a
 // matching checksum): read as run-length it might install nothing and
 // report success.
 //
@@ -90,7 +90,10 @@ enum class ArchiveChecksum {
 //   the archive <path> is damaged
 // as for a run-length archive, and a frame whose window is above the reader's limit is refused with
 //   the archive <path>: the Zstandard data needs a window of <n> MiB; ...
-// It returns kIntact: every Zstandard archive carries its checksum.
+// An LZMA archive likewise (block checks, index, footer), one whose
+// dictionary needs more memory than the reader allows with
+//   the archive <path>: the LZMA data needs <n> MiB of memory to decode; ...
+// It returns kIntact: every Zstandard and LZMA archive carries its checks.
 //
 // Errors opening or reading the file ("Cannot open file %s") pass through.
 ArchiveChecksum VerifyArchiveChecksum(const std::string& path);

@@ -21,8 +21,8 @@
 #include "platform/file_stream.h"
 #include "platform/names.h"
 #include "stream/archive_coding.h"
+#include "stream/coded_data_errors.h"
 #include "stream/stated_size.h"
-#include "stream/zstd_decode_filter.h"
 #include "sys/link_check.h"
 #include "sys/path_safety.h"
 #include "sys/path_utils.h"
@@ -43,9 +43,9 @@ template <typename Read>
 void NamingTheArchive(const std::string& path, Read read) {
   try {
     read();
-  } catch (const ZstdDataError& e) {
+  } catch (const CodedDataError& e) {
     throw Exception("the archive " + path + " is damaged: " + e.what());
-  } catch (const ZstdWindowError& e) {
+  } catch (const CodedLimitError& e) {
     throw Exception("the archive " + path + ": " + e.what());
   }
 }

@@ -3,12 +3,17 @@
 # compressors, on three kinds of tree made from files this machine has:
 #   pe      Wine's PE files (DLLs and EXEs) below /usr/lib/x86_64-linux-gnu/wine,
 #           the first PE_MIB MiB (default 96) by name
+#   dlls    Wine's whole 64-bit DLL tree, /usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+#           (some 640 MiB: hours of the slow columns on a shared machine;
+#           not among the defaults)
 #   python  the .py files of Python's library, /usr/lib/python3.11
 #   icons   /usr/share/icons and /usr/share/fonts
 # All in one run:
-#   mkpkg pack --coding rle | mkpkg pack (Zstandard, default level)
-#   tar | gzip -9 | tar | xz -9e | tar | zstd -19 --long=27 | 7z a -mx=9
-# and the wall time of each. Also the extract speed of both codings against
+#   mkpkg pack --coding rle | mkpkg pack (Zstandard, default level) |
+#   mkpkg pack --coding lzma
+#   tar | gzip -9 | tar | xz -9e | tar | xz --x86 -9e | tar | zstd -19 --long=27 |
+#   7z a -mx=9
+# and the wall time of each. Also the extract speed of the codings against
 # `tar -xf`, and the peak memory of each extract (GNU time).
 #
 #   scripts/bench-ratio.sh [TREE...]     default: pe python icons
@@ -53,6 +58,8 @@ make_tree() {  # name folder
         mkdir -p "$dest/$(dirname "${f#/usr/lib/x86_64-linux-gnu/wine/}")"
         cp "$f" "$dest/${f#/usr/lib/x86_64-linux-gnu/wine/}"
       done ;;
+    dlls)
+      cp -r /usr/lib/x86_64-linux-gnu/wine/x86_64-windows "$dest/x86_64-windows" ;;
     python)
       (cd /usr/lib/python3.11 && find . -name '*.py' -type f -exec cp --parents -t "$dest" {} +) ;;
     icons)
@@ -83,16 +90,18 @@ for tree in "${trees[@]}"; do
   printf 'tool\tbytes\tseconds\n'
   measure "mkpkg pack --coding rle" "$t/rle.pkg" "$mkpkg" pack --coding rle "$t/src" "$t/rle.pkg"
   measure "mkpkg pack" "$t/zstd.pkg" "$mkpkg" pack "$t/src" "$t/zstd.pkg"
+  measure "mkpkg pack --coding lzma" "$t/lzma.pkg" "$mkpkg" pack --coding lzma "$t/src" "$t/lzma.pkg"
   for level in ${LEVELS:-}; do
     measure "mkpkg pack --level $level" "$t/zstd$level.pkg" "$mkpkg" pack --level "$level" "$t/src" "$t/zstd$level.pkg"
   done
   tar -cf "$t/src.tar" -C "$t/src" .
   measure "tar | gzip -9" "$t/src.tar.gz" sh -c "gzip -9 -c '$t/src.tar' > '$t/src.tar.gz'"
   measure "tar | xz -9e" "$t/src.tar.xz" sh -c "xz -9e -T1 -c '$t/src.tar' > '$t/src.tar.xz'"
+  measure "tar | xz --x86 -9e" "$t/src.tar.x86.xz" sh -c "xz --x86 --lzma2=preset=9e -T1 -c '$t/src.tar' > '$t/src.tar.x86.xz'"
   measure "tar | zstd -19 --long=27" "$t/src.tar.zst" sh -c "zstd -q -19 --long=27 -c '$t/src.tar' > '$t/src.tar.zst'"
   measure "7z -mx=9" "$t/src.7z" sh -c "cd '$t/src' && 7z a -bd -mx=9 '$t/src.7z' . >/dev/null"
   printf 'extract\tseconds\tpeak KiB\n'
-  for coding in rle zstd; do
+  for coding in rle zstd lzma; do
     rm -rf "$t/x"
     start=$(date +%s.%N)
     kib=$(peak_kib "$mkpkg" extract "$t/$coding.pkg" "$t/x")

@@ -11,7 +11,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev libbenchmark-dev
-  libzstd-dev dpkg-dev
+  libzstd-dev liblzma-dev dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-dev
@@ -33,3 +33,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 "$(dirname "$0")/fetch-zstd-source.sh"
+"$(dirname "$0")/fetch-xz-source.sh"

@@ -56,7 +56,7 @@ cmake --build "$linux" -j "$jobs" --target mkpkg
 mkpkg=$linux/bin/mkpkg mkpkg_exe=$build/release-x64/bin/mkpkg.exe
 "$mkpkg" --version | grep -qF "$version" ||
   { echo "release: mkpkg --version does not say $version" >&2; exit 1; }
-if ldd "$mkpkg" | grep -E 'libstdc\+\+|libgcc_s|libzstd'; then
+if ldd "$mkpkg" | grep -E 'libstdc\+\+|libgcc_s|libzstd|liblzma'; then
   echo "release: $mkpkg still needs the libraries above" >&2
   exit 1
 fi
@@ -71,6 +71,7 @@ docs() {
   cp "$root/README.md" "$1/"
   cp -r "$root/samples" "$1/"
   cp "$build/deps/zstd/LICENSE" "$1/licenses/zstd.txt"
+  cp "$build/deps/xz/COPYING" "$1/licenses/liblzma.txt"
   cp /usr/share/doc/mingw-w64-common/copyright "$1/licenses/mingw-w64.txt"
   cp "$(ls -d /usr/share/doc/gcc-[0-9]*-base | sort -V | tail -1)/copyright" "$1/licenses/gcc-runtime.txt"
   [ ! -f "$root/LICENSE" ] || cp "$root/LICENSE" "$1/"

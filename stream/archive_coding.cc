@@ -1,13 +1,22 @@
 #include "stream/archive_coding.h"
 
 #include "platform/file_stream.h"
+#include "stream/lzma_decode_filter.h"
 #include "stream/prefixed_stream.h"
 #include "stream/zstd_decode_filter.h"
 
+namespace {
+
+bool BeginsWith(const std::string& head, const char* magic, size_t size) {
+  return head.size() >= size && head.compare(0, size, magic, size) == 0;
+}
+
+}  // namespace
+
 ArchiveCoding CodingOfHead(const std::string& head) {
-  return head.size() >= kZstdMagicSize && head.compare(0, kZstdMagicSize, kZstdMagic) == 0
-             ? ArchiveCoding::kZstd
-             : ArchiveCoding::kRunLength;
+  if (BeginsWith(head, kZstdMagic, kZstdMagicSize)) return ArchiveCoding::kZstd;
+  if (BeginsWith(head, kLzmaMagic, kLzmaMagicSize)) return ArchiveCoding::kLzma;
+  return ArchiveCoding::kRunLength;
 }
 
 namespace {
@@ -15,7 +24,7 @@ namespace {
 // The first bytes of source, as many as the magic number has or fewer at
 // its end.
 std::string ReadMagic(Stream& source) {
-  std::string head(kZstdMagicSize, '\0');
+  std::string head(kLongestMagicSize, '\0');
   size_t got = 0;
   while (got < head.size()) {
     int32_t n = source.Read(&head[got], static_cast<int32_t>(head.size() - got));
@@ -37,7 +46,14 @@ std::unique_ptr<MyStreamFilter> OpenArchiveDecoder(std::unique_ptr<Stream> sourc
   std::string head = ReadMagic(*source);
   const ArchiveCoding coding = CodingOfHead(head);
   auto replayed = std::make_unique<PrefixedStream>(std::move(head), std::move(source));
-  if (coding == ArchiveCoding::kZstd) return std::make_unique<ZstdDecodeFilter>(std::move(replayed));
+  switch (coding) {
+    case ArchiveCoding::kZstd:
+      return std::make_unique<ZstdDecodeFilter>(std::move(replayed));
+    case ArchiveCoding::kLzma:
+      return std::make_unique<LzmaDecodeFilter>(std::move(replayed));
+    case ArchiveCoding::kRunLength:
+      break;
+  }
   return std::make_unique<RLEdecodeFilter>(std::move(replayed));
 }
 
@@ -46,5 +62,13 @@ std::unique_ptr<MyStreamFilter> OpenArchiveFile(const std::string& path) {
 }
 
 const char* CodingName(ArchiveCoding coding) {
-  return coding == ArchiveCoding::kZstd ? "Zstandard" : "run-length";
+  switch (coding) {
+    case ArchiveCoding::kZstd:
+      return "Zstandard";
+    case ArchiveCoding::kLzma:
+      return "LZMA";
+    case ArchiveCoding::kRunLength:
+      break;
+  }
+  return "run-length";
 }

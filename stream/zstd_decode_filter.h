@@ -28,21 +28,22 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "stream/coded_data_errors.h"
 #include "stream/stream_rle.h"
 
 // The largest window the reader accepts, as a power of two: 2^27 bytes,
 // 128 MiB (docs/benchmarks.md has what a larger one would gain).
 constexpr int kZstdWindowLogLimit = 27;
 
-class ZstdDataError : public Exception {
+class ZstdDataError : public CodedDataError {
  public:
   explicit ZstdDataError(const std::string& what)
-      : Exception("damaged Zstandard data: " + what) {}
+      : CodedDataError("damaged Zstandard data: " + what) {}
 };
 
-class ZstdWindowError : public Exception {
+class ZstdWindowError : public CodedLimitError {
  public:
-  using Exception::Exception;
+  using CodedLimitError::CodedLimitError;
 };
 
 class ZstdDecodeFilter : public MyStreamFilter {

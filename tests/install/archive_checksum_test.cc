@@ -6,13 +6,17 @@
 #include <string>
 
 #include "install/package_archive.h"
+#include "lzma_streams.h"
 #include "memory_stream.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "stream/archive_coding.h"
 #include "stream/stream_rle.h"
 #include "sys/path_utils.h"
 #include "sys/stream_io.h"
 #include "test_dir.h"
+#include "test_util.h"
+#include "zstd_frames.h"
 
 namespace {
 
@@ -198,6 +202,32 @@ TEST(ArchiveChecksum, MissingFileFailsToOpen) {
     ADD_FAILURE();
   } catch (const Exception& e) {
     EXPECT_EQ(e.what(), "Cannot open file " + path);
+  }
+}
+
+// The self-checking codings are checked by decoding them whole, also when
+// one byte of their magic is changed, which makes the file read as
+// run-length: it would otherwise pass as an archive without a checksum.
+TEST(ArchiveChecksum, SelfCheckedArchivesAreDecodedWholeEvenWithADamagedMagic) {
+  TestDir dir;
+  struct Coding {
+    const char* name;
+    std::string coded;
+    size_t magic_size;
+  };
+  for (const Coding& coding : {Coding{"Zstandard", ZstdFrame(PlainArchive()), kZstdMagicSize},
+                               Coding{"LZMA", LzmaStream(PlainArchive()), kLzmaMagicSize}}) {
+    SCOPED_TRACE(coding.name);
+    std::string path = dir.Write("c.pkg", coding.coded);
+    EXPECT_EQ(VerifyArchiveChecksum(path), ArchiveChecksum::kIntact);
+    for (size_t at = 0; at < coding.magic_size; ++at) {
+      std::string damaged = coding.coded;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+      path = dir.Write("c.pkg", damaged);
+      EXPECT_EQ(ErrorOf([&] { VerifyArchiveChecksum(path); }), DamagedMessage(path)) << at;
+    }
+    path = dir.Write("c.pkg", coding.coded.substr(0, coding.coded.size() - 1));
+    EXPECT_EQ(ErrorOf([&] { VerifyArchiveChecksum(path); }), DamagedMessage(path));
   }
 }
 

@@ -1,5 +1,5 @@
 // The archive layout read through the decoding stream of each coding, as
-// the installer opens it (OpenArchiveDecoder): both codings must give the
+// the installer opens it (OpenArchiveDecoder): every coding must give the
 // same names, bodies and errors for the same decoded bytes.
 #include <gtest/gtest.h>
 
@@ -11,13 +11,22 @@
 #include "install/package_archive.h"
 #include "memory_stream.h"
 #include "stream/archive_coding.h"
+#include "lzma_streams.h"
 #include "test_util.h"
 #include "zstd_frames.h"
 
 namespace {
 
 std::string Coded(ArchiveCoding coding, const std::string& layout) {
-  return coding == ArchiveCoding::kZstd ? ZstdFrame(layout) : LiteralPackets(layout);
+  switch (coding) {
+    case ArchiveCoding::kZstd:
+      return ZstdFrame(layout);
+    case ArchiveCoding::kLzma:
+      return LzmaStream(layout);
+    case ArchiveCoding::kRunLength:
+      break;
+  }
+  return LiteralPackets(layout);
 }
 
 struct Read {
@@ -85,6 +94,18 @@ std::vector<Case> Cases() {
 
 class CodedArchive : public ::testing::TestWithParam<ArchiveCoding> {};
 
+std::string CodingTestName(const ::testing::TestParamInfo<ArchiveCoding>& info) {
+  switch (info.param) {
+    case ArchiveCoding::kZstd:
+      return "Zstd";
+    case ArchiveCoding::kLzma:
+      return "Lzma";
+    case ArchiveCoding::kRunLength:
+      break;
+  }
+  return "RunLength";
+}
+
 TEST_P(CodedArchive, ReadsTheLayoutAsThePlainBytesSay) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.what);
@@ -97,11 +118,10 @@ TEST_P(CodedArchive, ReadsTheLayoutAsThePlainBytesSay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCodings, CodedArchive,
-                         ::testing::Values(ArchiveCoding::kRunLength, ArchiveCoding::kZstd),
-                         [](const ::testing::TestParamInfo<ArchiveCoding>& info) {
-                           return info.param == ArchiveCoding::kZstd ? "Zstd" : "RunLength";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryCoding, CodedArchive,
+                         ::testing::Values(ArchiveCoding::kRunLength, ArchiveCoding::kZstd,
+                                           ArchiveCoding::kLzma),
+                         CodingTestName);
 
 // Why a run-length archive that installs files cannot begin with the
 // Zstandard magic (stream/archive_coding.h): read as run-length, 28 B5 2F
@@ -122,6 +142,18 @@ TEST(CodedArchive, RunLengthBytesThatBeginWithTheMagicHoldNoFiles) {
       EXPECT_EQ(error, "") << x;
     }
   }
+}
+
+// Why no run-length archive the installer accepted begins with the xz
+// magic (stream/archive_coding.h): FD 37 is a run of 125 bytes 37, so the
+// count is 0x37373737 files, whatever follows.
+TEST(CodedArchive, RunLengthBytesThatBeginWithTheXzMagicAreRefused) {
+  const std::string coded = std::string(kLzmaMagic, kLzmaMagicSize) + ArchiveLayout({{"a", "b"}});
+  StringList names;
+  RLEdecodeFilter archive(std::make_unique<MemoryStream>(coded));
+  EXPECT_EQ(ErrorOf([&] { ReadFileList(names, archive); }),
+            "Too many files in archive: 926365495, at most 1000000 are allowed");
+  EXPECT_TRUE(names.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "installer_fixture.h"
 #include "platform/file_stream.h"
 #include "test_util.h"
+#include "lzma_streams.h"
 #include "zstd_frames.h"
 
 namespace {
@@ -482,40 +483,48 @@ TEST_F(InstallerTest, RecordThatIsNotUnderstoodIsRefused) {
   }
 }
 
-// A Zstandard archive with any byte changed or cut anywhere is refused
-// before the destination or the log exist, or (a changed padding bit that
-// no decoder reads) installs exactly the right files.
+// A Zstandard or LZMA archive with any byte changed or cut anywhere is
+// refused before the destination or the log exist, or (a changed padding
+// bit that no decoder reads) installs exactly the right files.
 TEST_F(InstallerTest, DamagedOrCutZstdArchiveIsRefusedBeforeAnythingIsWritten) {
   const ArchiveFiles files = {{"a.txt", "alpha alpha alpha"}, {"sub\\b.txt", "beta"}};
-  const std::string frame = ZstdFrame(ArchiveLayout(files));
-  std::vector<std::string> damaged;
-  for (size_t at = 0; at < frame.size(); ++at) {
-    damaged.push_back(frame);
-    damaged.back()[at] = static_cast<char>(damaged.back()[at] ^ 0xFF);
-    damaged.push_back(frame.substr(0, at));
-  }
-  int refused = 0;
-  for (size_t k = 0; k < damaged.size(); ++k) {
-    SCOPED_TRACE((k % 2 ? "cut at " : "changed byte ") + std::to_string(k / 2));
-    Reset();
-    WriteCodedArchive(damaged[k]);
-    AddLink("a.txt", "A");
-    std::set<std::string> before = Snapshot();
-
-    RunResult run = Run();
-
-    if (!run.failed) {
-      EXPECT_EQ(k % 2, 0u);
-      EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "alpha alpha alpha");
-      EXPECT_EQ(FileBytes(JoinPath(dest_, "sub\\b.txt")), "beta");
-      continue;
+  struct Coding {
+    const char* name;
+    std::string coded;
+  };
+  for (const Coding& coding : {Coding{"Zstandard", ZstdFrame(ArchiveLayout(files))},
+                               Coding{"LZMA", LzmaStream(ArchiveLayout(files))}}) {
+    SCOPED_TRACE(coding.name);
+    const std::string& frame = coding.coded;
+    std::vector<std::string> damaged;
+    for (size_t at = 0; at < frame.size(); ++at) {
+      damaged.push_back(frame);
+      damaged.back()[at] = static_cast<char>(damaged.back()[at] ^ 0xFF);
+      damaged.push_back(frame.substr(0, at));
     }
-    ++refused;
-    EXPECT_EQ(run.reports, (Reports{100}));
-    EXPECT_EQ(Snapshot(), before);
-    EXPECT_FALSE(UninstallKeyPresent(kGroup));
+    int refused = 0;
+    for (size_t k = 0; k < damaged.size(); ++k) {
+      SCOPED_TRACE((k % 2 ? "cut at " : "changed byte ") + std::to_string(k / 2));
+      Reset();
+      WriteCodedArchive(damaged[k]);
+      AddLink("a.txt", "A");
+      std::set<std::string> before = Snapshot();
+
+      RunResult run = Run();
+
+      if (!run.failed) {
+        EXPECT_EQ(k % 2, 0u);
+        EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "alpha alpha alpha");
+        EXPECT_EQ(FileBytes(JoinPath(dest_, "sub\\b.txt")), "beta");
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(run.reports, (Reports{100}));
+      EXPECT_EQ(Snapshot(), before);
+      EXPECT_FALSE(UninstallKeyPresent(kGroup));
+    }
+    EXPECT_GE(refused, static_cast<int>(damaged.size()) - 2);
   }
-  EXPECT_GE(refused, static_cast<int>(damaged.size()) - 2);
 }
 
 TEST_F(InstallerTest, ZstdArchiveInstallsLikeTheRunLengthOne) {
@@ -525,6 +534,26 @@ TEST_F(InstallerTest, ZstdArchiveInstallsLikeTheRunLengthOne) {
   EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "alpha");
   EXPECT_EQ(Tree(dest_), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt", "install.log",
                                                 "uninstall.exe"}));
+}
+
+TEST_F(InstallerTest, LzmaArchiveInstallsLikeTheRunLengthOne) {
+  WriteCodedArchive(LzmaStream(ArchiveLayout({{"a.txt", "alpha"}, {"sub\\b.txt", ""}})));
+  RunResult run = Run();
+  EXPECT_FALSE(run.failed) << run.message;
+  EXPECT_EQ(FileBytes(JoinPath(dest_, "a.txt")), "alpha");
+  EXPECT_EQ(Tree(dest_), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt", "install.log",
+                                                "uninstall.exe"}));
+}
+
+TEST_F(InstallerTest, LzmaDictionaryAboveTheLimitIsRefusedBeforeAnythingIsWritten) {
+  WriteCodedArchive(LzmaStreamWithDictionary(ArchiveLayout({{"a.txt", "alpha"}}), 256u << 20));
+  std::set<std::string> before = Snapshot();
+  RunResult run = Run();
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.message, "the archive " + JoinPath(medium_, "demo.pkg") +
+                             ": the LZMA data needs 257 MiB of memory to decode; at most 65 MiB "
+                             "are allowed");
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(InstallerTest, ZstdWindowAboveTheLimitIsRefusedBeforeAnythingIsWritten) {

@@ -65,7 +65,7 @@ tar -xzf "$tarball" -C "$linux" || fail "cannot unpack $tarball"
 top=$linux/$name mkpkg=$linux/$name/bin/mkpkg
 for f in bin/mkpkg share/setup-tools/setup-x64.exe share/setup-tools/setup-x86.exe \
   share/setup-tools/setup-user-x64.exe share/setup-tools/setup-user-x86.exe \
-  samples/sample.medium README.md licenses/zstd.txt; do
+  samples/sample.medium README.md licenses/zstd.txt licenses/liblzma.txt; do
   [ -f "$top/$f" ] || fail "the tarball lacks $name/$f"
 done
 libraries=$(ldd "$mkpkg" | grep -vE 'linux-vdso|libc\.so|ld-linux' || true)
@@ -102,7 +102,7 @@ win=$work/windows
 mkdir "$win"
 unzip -q "$zipfile" -d "$win" || fail "cannot unpack $zipfile"
 for f in mkpkg.exe setup-x64.exe setup-x86.exe setup-user-x64.exe setup-user-x86.exe \
-  samples/sample.medium README.md licenses/zstd.txt; do
+  samples/sample.medium README.md licenses/zstd.txt licenses/liblzma.txt; do
   [ -f "$win/$name/$f" ] || fail "the zip lacks $name/$f"
 done
 head -c 2 "$win/$name/mkpkg.exe" | grep -q MZ || fail "mkpkg.exe is no Windows program"

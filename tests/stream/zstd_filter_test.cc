@@ -10,6 +10,7 @@
 #include "memory_stream.h"
 #include "platform/errors.h"
 #include "stream/archive_coding.h"
+#include "lzma_streams.h"
 #include "test_util.h"
 #include "zstd_frames.h"
 
@@ -162,6 +163,7 @@ TEST(ArchiveCoding, TheMagicNumberChoosesTheDecoder) {
   };
   const Case cases[] = {
       {ZstdFrame("zstd bytes"), "zstd bytes"},
+      {LzmaStream("xz bytes"), "xz bytes"},
       {std::string("\x83\x41", 2), "AAA"},
       {std::string("\x03" "abc", 4), "abc"},
       {"", ""},
@@ -177,6 +179,10 @@ TEST(ArchiveCoding, TheMagicNumberChoosesTheDecoder) {
   }
   EXPECT_EQ(CodingOfHead(std::string("\x28\xB5\x2F\xFD", 4)), ArchiveCoding::kZstd);
   EXPECT_EQ(CodingOfHead(std::string("\x28\xB5\x2F\xFC", 4)), ArchiveCoding::kRunLength);
+  EXPECT_EQ(CodingOfHead(std::string("\xFD" "7zXZ\0", 6)), ArchiveCoding::kLzma);
+  // Five bytes of the six, or one of them changed: run-length.
+  EXPECT_EQ(CodingOfHead(std::string("\xFD" "7zXZ", 5)), ArchiveCoding::kRunLength);
+  EXPECT_EQ(CodingOfHead(std::string("\xFD" "7zXZ\1", 6)), ArchiveCoding::kRunLength);
 }
 
 }  // namespace

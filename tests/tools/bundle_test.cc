@@ -61,9 +61,9 @@ struct Fixture {
   }
 };
 
-// Bundles of both codings: the old run-length ones must still unpack.
+// Bundles of every coding: the old run-length ones must still unpack.
 TEST(Bundle, UnpacksTheMediumBesideAProgramOfTheOriginalLength) {
-  for (const char* coding : {"zstd", "rle"}) {
+  for (const char* coding : {"zstd", "rle", "lzma"}) {
     SCOPED_TRACE(coding);
     Fixture f;
     std::string err;

@@ -16,6 +16,7 @@
 #include "memory_stream.h"
 #include "platform/env.h"
 #include "platform/file_stream.h"
+#include "stream/archive_coding.h"
 #include "sys/stream_io.h"
 #include "mkpkg_run.h"
 #include "test_dir.h"
@@ -52,38 +53,41 @@ std::string Native(std::string name) {
 }
 
 TEST(Mkpkg, PackThenExtractReproducesRandomTrees) {
-  std::mt19937 rng(9);
-  for (int round = 0; round < 3; ++round) {
-    TestDir dir;
-    std::vector<std::pair<std::string, std::string>> files;
-    int count = 1 + static_cast<int>(rng() % 12);
-    for (int k = 0; k < count; ++k) {
-      std::string name = "f" + std::to_string(k) + ".bin";
-      for (int depth = static_cast<int>(rng() % 4); depth > 0; --depth) {
-        name = "d" + std::to_string(rng() % 3) + "\\" + name;
+  for (const char* coding : {"zstd", "lzma"}) {
+    SCOPED_TRACE(coding);
+    std::mt19937 rng(9);
+    for (int round = 0; round < 3; ++round) {
+      TestDir dir;
+      std::vector<std::pair<std::string, std::string>> files;
+      int count = 1 + static_cast<int>(rng() % 12);
+      for (int k = 0; k < count; ++k) {
+        std::string name = "f" + std::to_string(k) + ".bin";
+        for (int depth = static_cast<int>(rng() % 4); depth > 0; --depth) {
+          name = "d" + std::to_string(rng() % 3) + "\\" + name;
+        }
+        std::string body;
+        size_t size = k == 0 ? 0 : rng() % 3 == 0 ? rng() % 5 : rng() % 70000;
+        while (body.size() < size) {
+          size_t run = rng() % 2 ? 1 : 1 + rng() % 400;  // runs beyond 127
+          body.append(std::min(run, size - body.size()), static_cast<char>(rng()));
+        }
+        dir.Write(Native("src\\" + name), body);
+        files.push_back({name, body});
       }
-      std::string body;
-      size_t size = k == 0 ? 0 : rng() % 3 == 0 ? rng() % 5 : rng() % 70000;
-      while (body.size() < size) {
-        size_t run = rng() % 2 ? 1 : 1 + rng() % 400;  // runs beyond 127
-        body.append(std::min(run, size - body.size()), static_cast<char>(rng()));
+      std::string archive = dir.path() + "p.pkg";
+      ASSERT_EQ(Mkpkg({"pack", "--coding", coding, dir.path() + "src", archive}).status, kExitOk);
+      MkpkgResult extracted = Mkpkg({"extract", archive, dir.path() + "out"});
+      ASSERT_EQ(extracted.status, kExitOk) << extracted.err;
+      for (const auto& [name, body] : files) {
+        EXPECT_EQ(dir.Read(Native("out\\" + name)), body) << name;
       }
-      dir.Write(Native("src\\" + name), body);
-      files.push_back({name, body});
+      EXPECT_EQ(Mkpkg({"verify", archive}).status, kExitOk);
     }
-    std::string archive = dir.path() + "p.pkg";
-    ASSERT_EQ(Mkpkg({"pack", dir.path() + "src", archive}).status, kExitOk);
-    MkpkgResult extracted = Mkpkg({"extract", archive, dir.path() + "out"});
-    ASSERT_EQ(extracted.status, kExitOk) << extracted.err;
-    for (const auto& [name, body] : files) {
-      EXPECT_EQ(dir.Read(Native("out\\" + name)), body) << name;
-    }
-    EXPECT_EQ(Mkpkg({"verify", archive}).status, kExitOk);
   }
 }
 
 TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
-  for (const char* coding : {"rle", "zstd"}) {
+  for (const char* coding : {"rle", "zstd", "lzma"}) {
     SCOPED_TRACE(coding);
     TestDir dir;
     dir.Write(Native("src\\a.txt"), std::string(1000, 'a') + "tail");
@@ -109,54 +113,60 @@ TEST(Mkpkg, PackedArchivesCarryAChecksumThatVerifyChecks) {
   }
 }
 
-// A Zstandard archive is checked while it is extracted, so its files wait
-// in a staging folder until its end has proved intact: a damaged one
-// leaves the destination as it was, whether it existed or not, and an
+// A Zstandard or LZMA archive is checked while it is extracted, so its
+// files wait in a staging folder until its end has proved intact: a damaged
+// one leaves the destination as it was, whether it existed or not, and an
 // intact one replaces the files there and keeps the others.
 TEST(Mkpkg, ExtractOfZstandardTouchesTheDestinationOnlyOnceTheArchiveIsIntact) {
-  TestDir dir;
-  dir.Write(Native("src\\a.txt"), std::string(3000, 'a'));
-  dir.Write(Native("src\\sub\\b.txt"), "new b");
-  const std::string archive = dir.path() + "p.pkg";
-  ASSERT_EQ(Mkpkg({"pack", "--coding", "zstd", dir.path() + "src", archive}).status, kExitOk);
-  const std::string good = dir.Read("p.pkg");
-  std::string damaged = good;
-  damaged.back() = static_cast<char>(damaged.back() ^ 0x01);  // the frame's checksum
-  struct Case {
-    const char* what;
-    bool dest_exists;
-    const std::string* archive_bytes;
-  };
-  for (const Case& row : {Case{"new folder, intact", false, &good},
-                          Case{"new folder, damaged", false, &damaged},
-                          Case{"existing folder, intact", true, &good},
-                          Case{"existing folder, damaged", true, &damaged}}) {
-    SCOPED_TRACE(row.what);
-    RemoveTree(dir.path() + "out");
-    if (row.dest_exists) {
-      dir.Write(Native("out\\sub\\b.txt"), "old b");
-      dir.Write(Native("out\\mine.txt"), "the user's");
-    }
-    dir.Write("p.pkg", *row.archive_bytes);
-    MkpkgResult r = Mkpkg({"extract", archive, dir.path() + "out"});
-    const bool intact = row.archive_bytes == &good;
-    EXPECT_EQ(r.status, intact ? kExitOk : kExitFailure) << r.err;
-    if (intact) {
-      EXPECT_EQ(dir.Read(Native("out\\a.txt")), std::string(3000, 'a'));
-      EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "new b");
-    } else {
-      EXPECT_NE(r.err.find("damaged Zstandard data: "), std::string::npos) << r.err;
-      EXPECT_FALSE(dir.Exists(Native("out\\a.txt")));
+  for (const char* coding : {"zstd", "lzma"}) {
+    SCOPED_TRACE(coding);
+    const std::string damage_text =
+        std::string(coding) == "zstd" ? "damaged Zstandard data: " : "damaged LZMA data: ";
+    TestDir dir;
+    dir.Write(Native("src\\a.txt"), std::string(3000, 'a'));
+    dir.Write(Native("src\\sub\\b.txt"), "new b");
+    const std::string archive = dir.path() + "p.pkg";
+    ASSERT_EQ(Mkpkg({"pack", "--coding", coding, dir.path() + "src", archive}).status, kExitOk);
+    const std::string good = dir.Read("p.pkg");
+    std::string damaged = good;
+    // The frame's checksum, the stream footer's magic.
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x01);
+    struct Case {
+      const char* what;
+      bool dest_exists;
+      const std::string* archive_bytes;
+    };
+    for (const Case& row : {Case{"new folder, intact", false, &good},
+                            Case{"new folder, damaged", false, &damaged},
+                            Case{"existing folder, intact", true, &good},
+                            Case{"existing folder, damaged", true, &damaged}}) {
+      SCOPED_TRACE(row.what);
+      RemoveTree(dir.path() + "out");
       if (row.dest_exists) {
-        EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "old b");
+        dir.Write(Native("out\\sub\\b.txt"), "old b");
+        dir.Write(Native("out\\mine.txt"), "the user's");
       }
+      dir.Write("p.pkg", *row.archive_bytes);
+      MkpkgResult r = Mkpkg({"extract", archive, dir.path() + "out"});
+      const bool intact = row.archive_bytes == &good;
+      EXPECT_EQ(r.status, intact ? kExitOk : kExitFailure) << r.err;
+      if (intact) {
+        EXPECT_EQ(dir.Read(Native("out\\a.txt")), std::string(3000, 'a'));
+        EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "new b");
+      } else {
+        EXPECT_NE(r.err.find(damage_text), std::string::npos) << r.err;
+        EXPECT_FALSE(dir.Exists(Native("out\\a.txt")));
+        if (row.dest_exists) {
+          EXPECT_EQ(dir.Read(Native("out\\sub\\b.txt")), "old b");
+        }
+      }
+      EXPECT_EQ(dir.Exists("out"), intact || row.dest_exists);
+      if (row.dest_exists) {
+        EXPECT_EQ(dir.Read(Native("out\\mine.txt")), "the user's");
+      }
+      EXPECT_FALSE(dir.Exists(Native("out\\.mkpkg-extracting-1")));
+      EXPECT_FALSE(dir.Exists("out.mkpkg-extracting-1"));
     }
-    EXPECT_EQ(dir.Exists("out"), intact || row.dest_exists);
-    if (row.dest_exists) {
-      EXPECT_EQ(dir.Read(Native("out\\mine.txt")), "the user's");
-    }
-    EXPECT_FALSE(dir.Exists(Native("out\\.mkpkg-extracting-1")));
-    EXPECT_FALSE(dir.Exists("out.mkpkg-extracting-1"));
   }
 }
 
@@ -244,21 +254,21 @@ TEST(Mkpkg, CommandLineMistakesNameThemselves) {
   } cases[] = {
       {{"medium", "--setup"},
        "mkpkg: option --setup needs a value\n"
-       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd|lzma] "
        "[--level N] DESCRIPTION OUT_DIR\n"},
       {{"medium", "d", "o", "--setup"},
        "mkpkg: option --setup needs a value\n"
-       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd|lzma] "
        "[--level N] DESCRIPTION OUT_DIR\n"},
       {{"bundle", "m"},
        "mkpkg: 'bundle' takes 2 operands, got 1\n"
-       "usage: mkpkg bundle [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "usage: mkpkg bundle [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd|lzma] "
        "[--level N] MEDIUM_DIR OUT.exe\n"},
       {{"list", "--setup", "x", "a.pkg"},
        "mkpkg: unknown option --setup\nusage: mkpkg list [--codepage N] ARCHIVE\n"},
       {{"medium", "--setup=a", "--setup", "b", "d", "o"},
        "mkpkg: option --setup given twice\n"
-       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd] "
+       "usage: mkpkg medium [--setup PATH] [--codepage N] [--follow-links] [--coding rle|zstd|lzma] "
        "[--level N] DESCRIPTION OUT_DIR\n"},
   };
   for (const auto& c : cases) {
@@ -268,7 +278,7 @@ TEST(Mkpkg, CommandLineMistakesNameThemselves) {
   }
   MkpkgResult help = Mkpkg({"bundle", "--help"});
   EXPECT_EQ(help.out.rfind("usage: mkpkg bundle [--setup PATH] [--codepage N] [--follow-links] "
-                           "[--coding rle|zstd] [--level N] MEDIUM_DIR OUT.exe\n",
+                           "[--coding rle|zstd|lzma] [--level N] MEDIUM_DIR OUT.exe\n",
                            0),
             0u)
       << help.out;
@@ -415,29 +425,34 @@ TEST(Mkpkg, CodingOptionsChooseTheCodingAndRefuseWrongValues) {
   TestDir dir;
   dir.Write(Native("src\\a.txt"), std::string(5000, 'a'));
   const std::string src = dir.path() + "src";
+  const ArchiveCoding zstd = ArchiveCoding::kZstd, lzma = ArchiveCoding::kLzma;
   struct Case {
     std::vector<std::string> options;
-    bool zstd;
+    ArchiveCoding coding;
   };
   for (const Case& c :
-       {Case{{}, true}, Case{{"--coding", "zstd"}, true}, Case{{"--coding=rle"}, false},
-        Case{{"--level", "1"}, true}, Case{{"--coding", "zstd", "--level=22"}, true}}) {
+       {Case{{}, zstd}, Case{{"--coding", "zstd"}, zstd},
+        Case{{"--coding=rle"}, ArchiveCoding::kRunLength}, Case{{"--level", "1"}, zstd},
+        Case{{"--coding", "zstd", "--level=22"}, zstd}, Case{{"--coding", "lzma"}, lzma},
+        Case{{"--coding=lzma", "--level", "0"}, lzma}, Case{{"--coding", "lzma", "--level=9"}, lzma}}) {
     std::vector<std::string> args = {"pack"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(src);
     args.push_back(dir.path() + "p.pkg");
     MkpkgResult r = Mkpkg(args);
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(dir.Read("p.pkg").compare(0, 4, "\x28\xB5\x2F\xFD") == 0, c.zstd) << args[1];
+    EXPECT_EQ(CodingOfHead(dir.Read("p.pkg")), c.coding) << args[1];
     EXPECT_EQ(Mkpkg({"list", dir.path() + "p.pkg"}).out, "a.txt\n");
   }
   const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
-      {{"--coding", "lzma"}, "--coding takes rle or zstd"},
-      {{"--coding"}, "--coding takes rle or zstd"},
+      {{"--coding", "xz"}, "--coding takes rle, zstd or lzma"},
+      {{"--coding"}, "--coding takes rle, zstd or lzma"},
       {{"--level", "0"}, "--level takes a number from 1 to 22"},
       {{"--level", "23"}, "--level takes a number from 1 to 22"},
       {{"--level=x"}, "--level takes a number from 1 to 22"},
-      {{"--coding", "rle", "--level", "5"}, "--level applies to the zstd coding only"},
+      {{"--coding", "rle", "--level", "5"}, "--level applies to the zstd and lzma codings only"},
+      {{"--coding", "lzma", "--level", "10"}, "--level takes a number from 0 to 9 with --coding lzma"},
+      {{"--level", "19", "--coding=lzma"}, "--level takes a number from 0 to 9 with --coding lzma"},
   };
   for (const auto& [options, problem] : wrong) {
     std::vector<std::string> args = {"pack"};

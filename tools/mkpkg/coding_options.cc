@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "tools/mkpkg/lzma_encoder.h"
 #include "tools/mkpkg/zstd_encoder.h"
 
-const char kCodingOptionsUsage[] = "[--coding rle|zstd] [--level N]";
+const char kCodingOptionsUsage[] = "[--coding rle|zstd|lzma] [--level N]";
 
 namespace {
 
@@ -33,13 +34,18 @@ bool TakeOption(std::vector<std::string>& operands, const std::string& name, std
   return false;
 }
 
-bool ParseLevel(const std::string& text, int* level) {
+bool ParseLevel(const std::string& text, int lowest, int highest, int* level) {
   if (text.empty() || text.size() > 3) return false;
   for (char ch : text) {
     if (ch < '0' || ch > '9') return false;
   }
   *level = std::atoi(text.c_str());
-  return *level >= ZstdMinLevel() && *level <= ZstdMaxLevel();
+  return *level >= lowest && *level <= highest;
+}
+
+ArchiveCoding CodingNamed(const std::string& name) {
+  if (name == "rle") return ArchiveCoding::kRunLength;
+  return name == "lzma" ? ArchiveCoding::kLzma : ArchiveCoding::kZstd;
 }
 
 }  // namespace
@@ -49,20 +55,24 @@ bool TakeCodingOptions(std::vector<std::string>& operands, PackCoding* coding,
   std::string value;
   bool missing = false;
   if (TakeOption(operands, "--coding", &value, &missing)) {
-    if (missing || (value != "rle" && value != "zstd")) {
-      *problem = "--coding takes rle or zstd";
+    if (missing || (value != "rle" && value != "zstd" && value != "lzma")) {
+      *problem = "--coding takes rle, zstd or lzma";
       return false;
     }
-    coding->coding = value == "rle" ? ArchiveCoding::kRunLength : ArchiveCoding::kZstd;
+    coding->coding = CodingNamed(value);
+    if (coding->coding == ArchiveCoding::kLzma) coding->level = kLzmaDefaultLevel;
   }
   if (TakeOption(operands, "--level", &value, &missing)) {
-    if (missing || !ParseLevel(value, &coding->level)) {
-      *problem = "--level takes a number from " + std::to_string(ZstdMinLevel()) + " to " +
-                 std::to_string(ZstdMaxLevel());
+    const bool lzma = coding->coding == ArchiveCoding::kLzma;
+    const int lowest = lzma ? kLzmaMinLevel : ZstdMinLevel();
+    const int highest = lzma ? kLzmaMaxLevel : ZstdMaxLevel();
+    if (missing || !ParseLevel(value, lowest, highest, &coding->level)) {
+      *problem = "--level takes a number from " + std::to_string(lowest) + " to " +
+                 std::to_string(highest) + (lzma ? " with --coding lzma" : "");
       return false;
     }
     if (coding->coding == ArchiveCoding::kRunLength) {
-      *problem = "--level applies to the zstd coding only";
+      *problem = "--level applies to the zstd and lzma codings only";
       return false;
     }
   }

@@ -1,7 +1,8 @@
 // The options that choose how mkpkg codes the archives it writes (pack,
 // medium, bundle):
-//   --coding rle|zstd   the coding; zstd when not given
-//   --level N           the Zstandard level, 1 to the library's highest
+//   --coding rle|zstd|lzma  the coding; zstd when not given
+//   --level N               the Zstandard level, 1 to the library's highest,
+//                           or the LZMA preset, 0 to 9 (9 when not given)
 // Each may be written "--name VALUE" or "--name=VALUE".
 #pragma once
 
@@ -10,7 +11,7 @@
 
 #include "tools/mkpkg/package_writer.h"
 
-// The usage text of the options, "[--coding rle|zstd] [--level N]".
+// The usage text of the options, "[--coding rle|zstd|lzma] [--level N]".
 extern const char kCodingOptionsUsage[];
 
 // Takes the options out of operands into *coding. Returns false with

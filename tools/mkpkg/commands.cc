@@ -112,8 +112,8 @@ void List(Context& c) {
   for (const std::string& name : names) c.out << HostName(name, cp) << "\n";
 }
 
-// Reads the rest of a Zstandard archive after its last body, so that the
-// frame's checksum and end are checked.
+// Reads the rest of a Zstandard or LZMA archive after its last body, so
+// that the frame's or stream's checks and end are checked.
 void ReadToTheEnd(Stream& archive, const std::string& path) {
   std::vector<char> rest(kChunk);
   try {
@@ -128,9 +128,9 @@ void Extract(Context& c) {
   const int cp = c.CodePage();
   const std::string& archive_path = c.operands[0];
   // As the installer does: a damaged archive writes nothing. A Zstandard
-  // archive is checked as it is decoded, once, into a staging folder; a
+  // or LZMA archive is checked as it is decoded, once, into a staging folder; a
   // run-length one is checked first, by its checksum over the coded bytes.
-  const bool checked_while_read = CodingOfFile(archive_path) == ArchiveCoding::kZstd;
+  const bool checked_while_read = ChecksItself(CodingOfFile(archive_path));
   if (!checked_while_read) VerifyArchiveChecksum(archive_path);
   auto archive = OpenArchiveFile(archive_path);
   const std::string& dest = c.operands[1];
@@ -308,7 +308,10 @@ void Bundle(Context& c) {
 #define CODING_HELP                                                                 \
   "--coding zstd (the default) codes archives as one Zstandard frame with its\n"   \
   "checksum, at --level N (1 to 22, default 19; higher is smaller and slower),\n" \
-  "using two threads; --coding rle keeps the run-length coding.\n"
+  "using two threads; --coding rle keeps the run-length coding. --coding lzma\n"   \
+  "codes them as one xz stream (LZMA2) with its CRC-64 check, at\n"              \
+  "--level N (0 to 9, default 9): smaller than zstd on programs, slower to pack\n"\
+  "and to install.\n"
 
 const std::map<std::string, Verb>& Verbs() {
   static const std::map<std::string, Verb> verbs = {

@@ -11,6 +11,7 @@
 #include "platform/host_files.h"
 #include "sys/path_utils.h"
 #include "sys/stream_io.h"
+#include "tools/mkpkg/lzma_encoder.h"
 #include "tools/mkpkg/rle_encoder.h"
 #include "tools/mkpkg/zstd_encoder.h"
 #include "tools/mkpkg/zstd_storing_stream.h"
@@ -86,7 +87,7 @@ int64_t LayoutSize(const std::vector<std::string>& names, int64_t body_bytes) {
 
 std::string DescribeCoding(const PackCoding& coding) {
   if (coding.coding == ArchiveCoding::kRunLength) return "run-length";
-  return "Zstandard, level " + std::to_string(coding.level);
+  return std::string(CodingName(coding.coding)) + ", level " + std::to_string(coding.level);
 }
 
 void WritePackage(const std::string& root, const std::vector<std::string>& names, Stream& coded,
@@ -129,6 +130,13 @@ void WritePackage(const std::string& root, const std::vector<std::string>& names
       WriteLayout(root, names, table_names, sizes, encoder, progress, total);
       encoder.Finish();
     }
+  } else if (coding.coding == ArchiveCoding::kLzma) {
+    LzmaEncodeOptions options;
+    options.level = coding.level;
+    options.content_size = LayoutSize(table_names, total);
+    LzmaEncodeStream encoder(coded, options);
+    WriteLayout(root, names, table_names, sizes, encoder, progress, total);
+    encoder.Finish();
   } else {
     HashingStream hashed(coded);
     RleEncodeStream encoder(hashed);
