@@ -67,3 +67,8 @@ class ERegistryException : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Raises Exception(message). The program's many error sites call this one
+// function instead of each carrying a throw expression: its allocation,
+// construction and cleanup would otherwise be repeated at every site.
+[[noreturn]] void ThrowException(std::string message);

@@ -50,12 +50,12 @@ ZstdDecodeFilter::ZstdDecodeFilter(std::unique_ptr<Stream> source, int window_lo
       context_(ZSTD_createDCtx()),
       window_log_limit_(std::min(window_log_limit, kZstdWindowLogLimit)),
       input_(kReadAhead) {
-  if (!context_) throw Exception("not enough memory for the Zstandard decoder");
+  if (!context_) ThrowException("not enough memory for the Zstandard decoder");
   size_t set = ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, window_log_limit_);
   if (ZSTD_isError(set)) {
     ZSTD_freeDCtx(context_);
-    throw Exception("the Zstandard decoder refused a window limit of 2^" +
-                    std::to_string(window_log_limit_) + " bytes");
+    ThrowException("the Zstandard decoder refused a window limit of 2^" +
+                   std::to_string(window_log_limit_) + " bytes");
   }
 }
 

@@ -1,0 +1,3 @@
+#include "platform/errors.h"
+
+void ThrowException(std::string message) { throw Exception(std::move(message)); }
