@@ -41,9 +41,9 @@ void VerifyZstdArchive(const std::string& path) {
     ZstdDecodeFilter decoded(std::make_unique<FileStream>(path, FileMode::kOpenRead));
     DecodeToTheEnd(decoded);
   } catch (const ZstdDataError&) {
-    ThrowException("the archive " + path + " is damaged");
+    Throw<Exception>("the archive " + path + " is damaged");
   } catch (const ZstdWindowError& e) {
-    ThrowException("the archive " + path + ": " + e.what());
+    Throw<Exception>("the archive " + path + ": " + e.what());
   }
 }
 
@@ -160,7 +160,7 @@ ArchiveChecksum VerifyArchiveChecksum(const std::string& path) {
   }
   ArchiveChecksum found = VerifyRunLengthChecksum(path);
   if (found == ArchiveChecksum::kAbsent && IsZstdWithDamagedMagic(path, head)) {
-    ThrowException("the archive " + path + " is damaged");
+    Throw<Exception>("the archive " + path + " is damaged");
   }
   return found;
 }
@@ -188,5 +188,5 @@ ArchiveChecksum VerifyRunLengthChecksum(const std::string& path) {
   // 32 bytes, so it never reads so unless damage made its layout take in
   // exactly those bytes.
   if (DecodesToExactLayout(path)) return ArchiveChecksum::kAbsent;
-  ThrowException("the archive " + path + " is damaged");
+  Throw<Exception>("the archive " + path + " is damaged");
 }

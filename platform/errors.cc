@@ -1,3 +1,0 @@
-#include "platform/errors.h"
-
-void ThrowException(std::string message) { throw Exception(std::move(message)); }
