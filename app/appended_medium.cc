@@ -106,7 +106,7 @@ bool FindAppendedMedium(Stream& file, const std::string& exe_path, AppendedMediu
   // The archive ends within the 7 bytes of padding before the trailer.
   if (offset <= 0 || length <= 0 || offset > trailer_at || length > trailer_at - offset ||
       trailer_at - (offset + length) >= 8) {
-    throw Exception(damaged);
+    Throw<Exception>(damaged);
   }
   std::string padding = ReadAt(file, offset + length, trailer_at - (offset + length));
   file.SetPosition(offset);
@@ -114,7 +114,7 @@ bool FindAppendedMedium(Stream& file, const std::string& exe_path, AppendedMediu
   const std::string expected =
       BundleTrailer(offset, length, std::string(digest.begin(), digest.end()));
   if (trailer != expected || padding.find_first_not_of('\0') != std::string::npos) {
-    throw Exception(damaged);
+    Throw<Exception>(damaged);
   }
   found->offset = offset;
   found->length = length;
@@ -130,7 +130,8 @@ int64_t ProgramImageLength(const std::string& exe_path) {
 
 void CopyProgramImage(Stream& from, int64_t length, const std::string& to) {
   if (length > kMaxProgramImage) {
-    throw Exception("The program image of " + std::to_string(length) + " bytes is too large to copy");
+    Throw<Exception>("The program image of " + std::to_string(length) +
+                     " bytes is too large to copy");
   }
   std::string image = ReadAt(from, 0, std::max<int64_t>(length, 0));
   // A signed program's headers name a certificate table past the image's
@@ -150,7 +151,7 @@ StringList UnpackAppendedMedium(Stream& file, const std::string& exe_path,
   ReadFileList(names, *archive);
   for (const std::string& name : names) {
     if (IsSetupExe(name)) {
-      throw Exception("the medium appended to " + exe_path + " brings its own " + name);
+      Throw<Exception>("the medium appended to " + exe_path + " brings its own " + name);
     }
   }
   std::vector<char> piece;

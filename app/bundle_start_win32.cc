@@ -33,7 +33,7 @@ int RunAndWait(const std::string& program) {
   PROCESS_INFORMATION info{};
   if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &info)) {
-    throw Exception("Cannot start " + program);
+    Throw<Exception>("Cannot start " + program);
   }
   ScopedHandle process(info.hProcess);
   ScopedHandle thread(info.hThread);

@@ -13,10 +13,10 @@ void SetScopeAndDestination(InstallScope scope, const std::string& app, const st
   }
   if (scope != InstallScope::kUser) return;
   const std::string problem = DestinationProblem(scope, item.Info.Dest);
-  if (!problem.empty()) throw Exception(app + ".ini: [data] dest: " + problem);
+  if (!problem.empty()) Throw<Exception>(app + ".ini: [data] dest: " + problem);
   const std::string programs = UserProgramsFolder();
   if (programs.empty()) {
-    throw Exception(
+    Throw<Exception>(
         "The folder for the user's programs cannot be found (or its name is "
         "outside the ANSI code page)");
   }

@@ -32,23 +32,25 @@ void __verbose_terminate_handler() { std::abort(); }
 
 namespace std {
 
-void __throw_length_error(const char* what) { throw Exception(std::string("Length error: ") + what); }
+void __throw_length_error(const char* what) {
+  Throw<Exception>(std::string("Length error: ") + what);
+}
 
-void __throw_logic_error(const char* what) { throw Exception(std::string("Logic error: ") + what); }
+void __throw_logic_error(const char* what) {
+  Throw<Exception>(std::string("Logic error: ") + what);
+}
 
 // The format's placeholders stay unfilled: formatting would need printf.
 void __throw_out_of_range_fmt(const char* format, ...) {
-  throw Exception(std::string("Out of range: ") + format);
+  Throw<Exception>(std::string("Out of range: ") + format);
 }
 
 void __throw_bad_alloc() { throw std::bad_alloc(); }
 
 void __throw_bad_array_new_length() { throw std::bad_alloc(); }
 
-void __throw_bad_function_call() { throw Exception("Call of an empty function"); }
+void __throw_bad_function_call() { Throw<Exception>("Call of an empty function"); }
 
-void __throw_system_error(int code) {
-  throw Exception("System error " + std::to_string(code));
-}
+void __throw_system_error(int code) { Throw<Exception>("System error " + std::to_string(code)); }
 
 }  // namespace std

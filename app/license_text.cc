@@ -18,7 +18,7 @@ std::string LicenseFileProblem(const std::string& path) {
 
 std::string ReadLicenseText(const std::string& path) {
   const std::string problem = LicenseFileProblem(path);
-  if (!problem.empty()) throw Exception("The license " + path + " cannot be shown: " + problem);
+  if (!problem.empty()) Throw<Exception>("The license " + path + " cannot be shown: " + problem);
   FileStream file(path, FileMode::kOpenRead);
   // Read up to the limit only: the file may have grown since it was measured.
   const int64_t size = file.Size() < kMaxLicenseBytes ? file.Size() : kMaxLicenseBytes;

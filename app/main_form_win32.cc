@@ -282,7 +282,7 @@ std::string TSetupForm::EditText() const {
   bool fits = true;
   std::string folder = ToAnsiCodePage(text.data(), &fits);
   if (!fits) {
-    throw Exception(NotInCodePageMessage("The folder", folder) + "; choose another folder");
+    Throw<Exception>(NotInCodePageMessage("The folder", folder) + "; choose another folder");
   }
   return folder;
 }

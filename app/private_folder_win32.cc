@@ -19,24 +19,24 @@ constexpr int kAttempts = 100;
 // The current user's SID, copied out of the process token.
 std::vector<BYTE> CurrentUserSid() {
   HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) throw Exception(kProtectError);
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) Throw<Exception>(kProtectError);
   ScopedHandle token(raw);
   DWORD size = 0;
   GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
   std::vector<BYTE> buffer(size);
   if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
-    throw Exception(kProtectError);
+    Throw<Exception>(kProtectError);
   }
   PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
   std::vector<BYTE> copy(GetLengthSid(sid));
-  if (!CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid)) throw Exception(kProtectError);
+  if (!CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid)) Throw<Exception>(kProtectError);
   return copy;
 }
 
 std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
   std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
   DWORD size = static_cast<DWORD>(sid.size());
-  if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) throw Exception(kProtectError);
+  if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) Throw<Exception>(kProtectError);
   sid.resize(size);
   return sid;
 }
@@ -54,18 +54,18 @@ class PrivateAcl {
     }
     acl_.resize(size);
     PACL acl = reinterpret_cast<PACL>(acl_.data());
-    if (!InitializeAcl(acl, size, ACL_REVISION)) throw Exception(kProtectError);
+    if (!InitializeAcl(acl, size, ACL_REVISION)) Throw<Exception>(kProtectError);
     for (std::vector<BYTE>& sid : sids_) {
       if (!AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                  FILE_ALL_ACCESS, sid.data())) {
-        throw Exception(kProtectError);
+        Throw<Exception>(kProtectError);
       }
     }
     if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
         // Protected: the temporary folder's own entries are not inherited.
         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-      throw Exception(kProtectError);
+      Throw<Exception>(kProtectError);
     }
     attributes_.nLength = sizeof attributes_;
     attributes_.lpSecurityDescriptor = &descriptor_;
@@ -86,7 +86,7 @@ class PrivateAcl {
 std::string RandomName() {
   unsigned char bytes[8];
   // RtlGenRandom: the system's random source, in advapi32 already linked.
-  if (!RtlGenRandom(bytes, sizeof bytes)) throw Exception("Unable to find a random folder name");
+  if (!RtlGenRandom(bytes, sizeof bytes)) Throw<Exception>("Unable to find a random folder name");
   static const char kHex[] = "0123456789abcdef";
   std::string name = "setup-";
   for (unsigned char b : bytes) {
@@ -109,5 +109,5 @@ std::string MakePrivateFolder() {
     if (CreateDirectoryA(folder.c_str(), acl.attributes())) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  throw Exception("Unable to create directory in " + temp);
+  Throw<Exception>("Unable to create directory in " + temp);
 }

@@ -8,8 +8,8 @@ RunTrace::RunTrace(const std::string& path, Start start) : path_(path) {
   const bool fresh = start == Start::kFresh;
   file_ =
       Env::Default().OpenFile(path, fresh ? FileMode::kCreateShared : FileMode::kOpenWriteShared);
-  if (!file_ && fresh) throw EFCreateError(path);
-  if (!file_) throw EFOpenError(path);
+  if (!file_ && fresh) Throw<EFCreateError>(path);
+  if (!file_) Throw<EFOpenError>(path);
 }
 
 RunTrace::~RunTrace() {

@@ -17,7 +17,7 @@ SetupTexts ReadSetupIni(const std::string& program_dir) {
   try {
     texts.Scope = ParseInstallScope(ini.ReadString("general", "scope", ""));
   } catch (const Exception& e) {
-    throw Exception("setup.ini: [general] " + std::string(e.what()));
+    Throw<Exception>("setup.ini: [general] " + std::string(e.what()));
   }
   texts.AcceptText = ini.ReadString("locale", "10", kDefaultAcceptText);
   texts.RunText = ini.ReadString("locale", "11", kDefaultRunText);

@@ -12,14 +12,15 @@
 #include "platform/names.h"
 
 size_t ChooseApplication(const StringList& names, const std::string& wanted) {
-  if (names.empty()) throw UsageError("The medium offers no application ([general] apps is empty)");
+  if (names.empty())
+    Throw<UsageError>("The medium offers no application ([general] apps is empty)");
   if (wanted.empty()) return 0;
   for (size_t i = 0; i < names.size(); ++i) {
     if (EqualsIgnoringAsciiCase(names[i], wanted)) return i;
   }
   std::string offered;
   for (const std::string& name : names) offered += (offered.empty() ? "\"" : ", \"") + name + "\"";
-  throw UsageError("The medium offers no application \"" + wanted + "\"; it offers " + offered);
+  Throw<UsageError>("The medium offers no application \"" + wanted + "\"; it offers " + offered);
 }
 
 AppItem UnattendedItem(const RunOptions& options, const std::string& program_dir) {

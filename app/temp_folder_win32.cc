@@ -8,10 +8,11 @@
 std::string AnsiTempFolder() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  if (length == 0 || length > MAX_PATH) throw Exception("Unable to find the temporary folder");
+  if (length == 0 || length > MAX_PATH) Throw<Exception>("Unable to find the temporary folder");
   bool fits = true;
   const std::string folder = AnsiPath(buffer, &fits);
   if (fits) return folder;
-  throw Exception(NotInCodePageMessage("The temporary folder", folder) +
-                  ", and it has no short name; set TEMP and TMP to a folder whose name it can hold");
+  Throw<Exception>(
+      NotInCodePageMessage("The temporary folder", folder) +
+      ", and it has no short name; set TEMP and TMP to a folder whose name it can hold");
 }

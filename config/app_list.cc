@@ -12,8 +12,8 @@ int32_t ReadLinkCount(const IniFile& ini) {
   // Two keys are read per shortcut on the window's thread; a forged count
   // would hold the wizard for hours, so it is refused before the first read.
   if (count > AppItem::kMaxLinks) {
-    throw Exception("Too many shortcuts: [links] count=" + std::to_string(count) + ", at most " +
-                    std::to_string(AppItem::kMaxLinks) + " are allowed");
+    Throw<Exception>("Too many shortcuts: [links] count=" + std::to_string(count) + ", at most " +
+                     std::to_string(AppItem::kMaxLinks) + " are allowed");
   }
   return count;
 }
@@ -24,8 +24,8 @@ void RefuseUnsafePath(const std::string& name, const char* key, const std::strin
   if (value.empty()) return;
   const std::string reason = UnsafeRelativePathReason(value);
   if (reason.empty()) return;
-  throw Exception(name + ".ini: [data] " + key + ": unsafe path \"" + value + "\" (" + reason +
-                  ")");
+  Throw<Exception>(name + ".ini: [data] " + key + ": unsafe path \"" + value + "\" (" + reason +
+                   ")");
 }
 
 bool ReadLinkDesktop(const IniFile& ini, int32_t n) {
@@ -33,7 +33,7 @@ bool ReadLinkDesktop(const IniFile& ini, int32_t n) {
   const std::string value = ini.ReadString("links", key, "");
   if (value.empty() || value == "0") return false;
   if (value == "1") return true;
-  throw Exception("[links] " + key + "=" + value + kLinkDesktopValues);
+  Throw<Exception>("[links] " + key + "=" + value + kLinkDesktopValues);
 }
 
 void LoadAppItem(const IniFile& ini, AppItem& item) {
@@ -61,9 +61,8 @@ void LoadAppItem(const IniFile& ini, AppItem& item) {
 
 void LoadAppList(const StringList& names, AppList& apps, const std::string& program_dir) {
   if (names.size() > static_cast<size_t>(AppList::kCapacity)) {
-    throw Exception("Too many applications: [general] apps names " +
-                    std::to_string(names.size()) + ", at most " +
-                    std::to_string(AppList::kCapacity) + " are allowed");
+    Throw<Exception>("Too many applications: [general] apps names " + std::to_string(names.size()) +
+                     ", at most " + std::to_string(AppList::kCapacity) + " are allowed");
   }
   apps.Count = static_cast<int32_t>(names.size());
   for (size_t i = 0; i < names.size(); ++i) {

@@ -57,7 +57,7 @@ bool TryStrToInt(const std::string& text, int32_t* out) {
 int32_t StrToInt(const std::string& text) {
   int32_t value = 0;
   if (!TryStrToInt(text, &value)) {
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    Throw<EConvertError>("'" + text + "' is not a valid integer value");
   }
   return value;
 }

@@ -7,7 +7,7 @@
 InstallScope ParseInstallScope(const std::string& value) {
   if (value.empty() || EqualsIgnoringAsciiCase(value, "machine")) return InstallScope::kMachine;
   if (EqualsIgnoringAsciiCase(value, "user")) return InstallScope::kUser;
-  throw Exception("scope \"" + value + "\" is neither \"machine\" nor \"user\"");
+  Throw<Exception>("scope \"" + value + "\" is neither \"machine\" nor \"user\"");
 }
 
 bool IsRelativeFolder(const std::string& dest) {

@@ -40,9 +40,9 @@ void VerifySelfCheckedArchive(const std::string& path) {
   try {
     DecodeToTheEnd(*OpenArchiveFile(path));
   } catch (const CodedDataError&) {
-    throw Exception("the archive " + path + " is damaged");
+    Throw<Exception>("the archive " + path + " is damaged");
   } catch (const CodedLimitError& e) {
-    throw Exception("the archive " + path + ": " + e.what());
+    Throw<Exception>("the archive " + path + ": " + e.what());
   }
 }
 
@@ -164,7 +164,7 @@ ArchiveChecksum VerifyArchiveChecksum(const std::string& path) {
   }
   ArchiveChecksum found = VerifyRunLengthChecksum(path);
   if (found == ArchiveChecksum::kAbsent && IsSelfCheckedWithDamagedMagic(path, head)) {
-    throw Exception("the archive " + path + " is damaged");
+    Throw<Exception>("the archive " + path + " is damaged");
   }
   return found;
 }
@@ -192,5 +192,5 @@ ArchiveChecksum VerifyRunLengthChecksum(const std::string& path) {
   // 32 bytes, so it never reads so unless damage made its layout take in
   // exactly those bytes.
   if (DecodesToExactLayout(path)) return ArchiveChecksum::kAbsent;
-  throw Exception("the archive " + path + " is damaged");
+  Throw<Exception>("the archive " + path + " is damaged");
 }

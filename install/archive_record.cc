@@ -47,8 +47,8 @@ bool IsCrcText(const std::string& text) {
 
 [[noreturn]] void NotUnderstood(const std::string& path, const char* key,
                                 const std::string& value) {
-  throw Exception("the archive " + path + " has a record that is not understood: [data] " + key +
-                  "=" + value);
+  Throw<Exception>("the archive " + path + " has a record that is not understood: [data] " + key +
+                   "=" + value);
 }
 
 }  // namespace
@@ -70,14 +70,14 @@ bool VerifyArchiveRecord(const std::string& path, const ArchiveRecord& record) {
   if (!record.Crc.empty() && !IsCrcText(record.Crc)) NotUnderstood(path, kArchiveCrcKey, record.Crc);
   FileStream file(path, FileMode::kOpenRead);
   if (!record.Size.empty() && file.Size() != size) {
-    throw Exception("the archive " + path + " is damaged: it has " + std::to_string(file.Size()) +
-                    " bytes, the medium records " + record.Size);
+    Throw<Exception>("the archive " + path + " is damaged: it has " + std::to_string(file.Size()) +
+                     " bytes, the medium records " + record.Size);
   }
   if (record.Crc.empty()) return false;
   const std::string crc = Hex(FileCrc(file));
   if (crc != record.Crc) {
-    throw Exception("the archive " + path + " is damaged: its CRC-64 is " + crc +
-                    ", the medium records " + record.Crc);
+    Throw<Exception>("the archive " + path + " is damaged: its CRC-64 is " + crc +
+                     ", the medium records " + record.Crc);
   }
   return true;
 }

@@ -21,7 +21,7 @@ std::string DesktopForShortcuts(const AppItem& item) {
   if (!item.DesktopLinks || !HasDesktopLinks(item)) return "";
   const std::string desktop = GetDesktopFolder();
   if (desktop.empty()) {
-    throw Exception(
+    Throw<Exception>(
         "The desktop shortcuts cannot be made: the Shell Folders key names no Desktop folder "
         "beside the Programs folder");
   }
@@ -29,7 +29,7 @@ std::string DesktopForShortcuts(const AppItem& item) {
   for (size_t a = 0; a < paths.size(); ++a) {
     for (size_t b = a + 1; b < paths.size(); ++b) {
       if (CompareAsWindowsNames(paths[a], paths[b]) == 0) {
-        throw Exception("Two desktop shortcuts would have one name: " + paths[b]);
+        Throw<Exception>("Two desktop shortcuts would have one name: " + paths[b]);
       }
     }
   }

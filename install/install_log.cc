@@ -16,11 +16,11 @@ std::unique_ptr<FileStream> LogStream;
 int32_t LogCount = 0;
 
 void RequireNoOpenLog() {
-  if (LogStream) throw Exception("an install log is already open");
+  if (LogStream) Throw<Exception>("an install log is already open");
 }
 
 FileStream& OpenLog() {
-  if (!LogStream) throw Exception("no install log is open");
+  if (!LogStream) Throw<Exception>("no install log is open");
   return *LogStream;
 }
 

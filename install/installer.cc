@@ -44,9 +44,9 @@ void NamingTheArchive(const std::string& path, Read read) {
   try {
     read();
   } catch (const CodedDataError& e) {
-    throw Exception("the archive " + path + " is damaged: " + e.what());
+    Throw<Exception>("the archive " + path + " is damaged: " + e.what());
   } catch (const CodedLimitError& e) {
-    throw Exception("the archive " + path + ": " + e.what());
+    Throw<Exception>("the archive " + path + ": " + e.what());
   }
 }
 
@@ -125,27 +125,27 @@ void Installer::Fail(const std::string& message) {
 void Installer::RefuseUnsafeNames() const {
   // A relative folder would land below whatever folder setup was started in.
   if (IsRelativeFolder(Item.Info.Dest)) {
-    throw Exception("Unsuitable destination folder: " +
-                    DestinationProblem(InstallScope::kMachine, Item.Info.Dest));
+    Throw<Exception>("Unsuitable destination folder: " +
+                     DestinationProblem(InstallScope::kMachine, Item.Info.Dest));
   }
   const std::string& group = Item.Info.PGroup;
   std::string reason = UnsafeRelativePathReason(group);
   if (!reason.empty()) {
-    throw Exception("Unsafe program group \"" + group + "\" (" + reason +
-                    "): it names the uninstall registry key and the folder of the shortcuts");
+    Throw<Exception>("Unsafe program group \"" + group + "\" (" + reason +
+                     "): it names the uninstall registry key and the folder of the shortcuts");
   }
   int32_t links = std::max(Item.LinkCount, 0);
   if (Item.LinkTargets.size() < static_cast<size_t>(links) ||
       Item.LinkNames.size() < static_cast<size_t>(links)) {
-    throw Exception("The application lists " + std::to_string(links) +
-                    " shortcuts but fewer targets or names");
+    Throw<Exception>("The application lists " + std::to_string(links) +
+                     " shortcuts but fewer targets or names");
   }
   for (int32_t i = 0; i < links; ++i) {
     const std::string& name = Item.LinkNames[i];
     reason = UnsafeRelativePathReason(name);
     if (!reason.empty()) {
-      throw Exception("Unsafe shortcut name \"" + name + "\" (" + reason +
-                      "): a shortcut must stay inside the program group's folder");
+      Throw<Exception>("Unsafe shortcut name \"" + name + "\" (" + reason +
+                       "): a shortcut must stay inside the program group's folder");
     }
   }
 }
@@ -266,9 +266,9 @@ void Installer::RefuseTooLongPaths(const std::string& dest, const StringList& na
     if (path.size() <= static_cast<size_t>(kMaxInstallPath)) continue;
     const size_t length = env.SystemLength(path);
     if (length > static_cast<size_t>(kMaxInstallPath)) {
-      throw Exception("The path " + ShortForMessage(path) + " is " + std::to_string(length) +
-                      " characters long; Windows allows at most " +
-                      std::to_string(kMaxInstallPath) + ": choose a shorter destination folder");
+      Throw<Exception>("The path " + ShortForMessage(path) + " is " + std::to_string(length) +
+                       " characters long; Windows allows at most " +
+                       std::to_string(kMaxInstallPath) + ": choose a shorter destination folder");
     }
   }
 }
@@ -276,9 +276,9 @@ void Installer::RefuseTooLongPaths(const std::string& dest, const StringList& na
 void Installer::RefuseLinksOnTheWay(const std::string& dest, const StringList& names) const {
   const std::string link = FirstLinkOnTheWay(Env::Default().FullPath(dest), names);
   if (link.empty()) return;
-  throw Exception("Cannot install below " + link +
-                  ": it is a link or junction, and the files written through it would land "
-                  "outside the destination folder");
+  Throw<Exception>("Cannot install below " + link +
+                   ": it is a link or junction, and the files written through it would land "
+                   "outside the destination folder");
 }
 
 void Installer::RefuseWhatDoesNotFit(const std::string& dest, const StringList& names,
@@ -296,8 +296,8 @@ void Installer::RefuseWhatDoesNotFit(const std::string& dest, const StringList& 
   if (existing.empty()) return;
   const int64_t free = env.FreeSpace(existing);
   if (free < 0 || free >= needed) return;
-  throw Exception("Not enough space on the disk of " + dest + ": the files need " +
-                  DescribeBytes(needed) + ", only " + DescribeBytes(free) + " are free");
+  Throw<Exception>("Not enough space on the disk of " + dest + ": the files need " +
+                   DescribeBytes(needed) + ", only " + DescribeBytes(free) + " are free");
 }
 
 void Installer::RemoveWhatThisVersionLacks(const std::string& dest, const StringList& names,
@@ -379,8 +379,8 @@ void Installer::RemoveUserEntry() {
   user_entry_backed_up_ = true;
   DeleteUninstallEntry(Item.Info.PGroup, false, user);
   if (UninstallEntryExists(Item.Info.PGroup, user)) {
-    throw ERegistryException("Failed to delete the uninstall entry '" + Item.Info.PGroup +
-                             "' of the current user");
+    Throw<ERegistryException>("Failed to delete the uninstall entry '" + Item.Info.PGroup +
+                              "' of the current user");
   }
   AddNotice("Removed the current user's uninstall entry of " + Item.Info.PGroup +
             ": the installation for all users takes its place.");
@@ -505,7 +505,7 @@ void Installer::WriteFile(const std::string& target, Stream& stream, FileWriters
   {
     PhaseScope phase(times_, Phase::kCreate);
     file = Env::Default().OpenFile(target, FileMode::kCreate);
-    if (!file) throw EFCreateError(target);
+    if (!file) Throw<EFCreateError>(target);
   }
   // From here on the file is ours, complete or not.
   NoteWritten(target);
@@ -609,12 +609,12 @@ void Installer::CopyUninstaller(const std::string& path) {
   const int64_t size = env.FileSize(program);
   if (!env.CopyFileTo(program, scratch) || size < 0 || env.FileSize(scratch) != size) {
     env.RemoveFile(scratch);
-    throw Exception("Cannot copy the uninstaller to " + path);
+    Throw<Exception>("Cannot copy the uninstaller to " + path);
   }
   journal_->KeepBeforeWrite(path);
   if (!env.MoveFileTo(scratch, path)) {
     env.RemoveFile(scratch);
-    throw Exception("Cannot copy the uninstaller to " + path);
+    Throw<Exception>("Cannot copy the uninstaller to " + path);
   }
   uninstaller_path_ = path;
 }
@@ -671,7 +671,7 @@ void Installer::Undo(bool keep_group_folder) {
     }
   }
   for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) env.RemoveFolder(*it);
-  if (!not_undone.empty()) throw Exception(not_undone);
+  if (!not_undone.empty()) Throw<Exception>(not_undone);
 }
 
 void Installer::MakeFolders(const std::string& dir, std::vector<std::string>* made) {

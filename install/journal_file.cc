@@ -119,7 +119,7 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 
 JournalFileWriter::JournalFileWriter(const std::string& path)
     : file_(Env::Default().OpenFile(path, FileMode::kCreate)) {
-  if (!file_) throw EFCreateError(path);
+  if (!file_) Throw<EFCreateError>(path);
   WriteAll(std::string(kTag, kTagSize));
 }
 

@@ -16,12 +16,12 @@ namespace {
 std::string ReadName(Stream& stream, int64_t* total) {
   int32_t length = ReadInt32(stream);
   if (length > kMaxArchiveNameLength) {
-    throw Exception("File name too long in archive: " + std::to_string(length) +
-                    " bytes, at most " + std::to_string(kMaxArchiveNameLength) + " are allowed");
+    Throw<Exception>("File name too long in archive: " + std::to_string(length) +
+                     " bytes, at most " + std::to_string(kMaxArchiveNameLength) + " are allowed");
   }
   if (length > 0 && (*total += length) > kMaxArchiveNameBytes) {
-    throw Exception("File names too long in archive: more than " +
-                    std::to_string(kMaxArchiveNameBytes) + " bytes in all");
+    Throw<Exception>("File names too long in archive: more than " +
+                     std::to_string(kMaxArchiveNameBytes) + " bytes in all");
   }
   std::string name(length > 0 ? static_cast<size_t>(length) : 0, '\0');
   if (!name.empty()) stream.ReadBuffer(&name[0], length);
@@ -58,26 +58,26 @@ bool ReadField(Stream& stream, int32_t* value) {
 void ReadFileList(StringList& list, Stream& stream) {
   int32_t count = ReadInt32(stream);
   if (count > kMaxArchiveFiles) {
-    throw Exception("Too many files in archive: " + std::to_string(count) + ", at most " +
-                    std::to_string(kMaxArchiveFiles) + " are allowed");
+    Throw<Exception>("Too many files in archive: " + std::to_string(count) + ", at most " +
+                     std::to_string(kMaxArchiveFiles) + " are allowed");
   }
   int64_t total = 0;
   for (int32_t i = 0; i < count; ++i) {
     std::string name = ReadName(stream, &total);
     std::string reason = UnsafeRelativePathReason(name);
     if (!reason.empty()) {
-      throw Exception("Unsafe file name in archive: \"" + ShortForMessage(name) + "\" (" + reason +
-                      ")");
+      Throw<Exception>("Unsafe file name in archive: \"" + ShortForMessage(name) + "\" (" + reason +
+                       ")");
     }
     list.push_back(std::move(name));
   }
   const std::string clash = NameClashReason(list);
-  if (!clash.empty()) throw Exception("Unsafe file names in archive: " + clash);
+  if (!clash.empty()) Throw<Exception>("Unsafe file names in archive: " + clash);
 }
 
 int32_t ReadBodySize(Stream& archive) {
   int32_t size = ReadInt32(archive);
-  if (size < 0) throw Exception("Invalid file size in archive: " + std::to_string(size));
+  if (size < 0) Throw<Exception>("Invalid file size in archive: " + std::to_string(size));
   return size;
 }
 

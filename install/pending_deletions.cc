@@ -169,8 +169,8 @@ void CancelPendingDeletionsBelow(const std::string& folder) {
            WithoutTrailingSeparators(PathKey(source)) == WithoutTrailingSeparators(PathKey(full));
   });
   if (!done) {
-    throw Exception("Cannot cancel the deletion of " + folder +
-                    " planned for the next start of Windows");
+    Throw<Exception>("Cannot cancel the deletion of " + folder +
+                     " planned for the next start of Windows");
   }
 }
 
@@ -209,7 +209,7 @@ void CancelPendingDeletions(const std::vector<std::string>& paths) {
   const bool wininit_done = !Env::Default().FileExists(JoinPath(GetWindowsDir(), "wininit.ini")) ||
                             CancelInWininit(all_forms());
   if (!registry_done || !wininit_done) {
-    throw Exception("Cannot cancel the deletion of " + paths.front() +
-                    " planned for the next start of Windows");
+    Throw<Exception>("Cannot cancel the deletion of " + paths.front() +
+                     " planned for the next start of Windows");
   }
 }

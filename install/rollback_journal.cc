@@ -318,7 +318,7 @@ void RollbackJournal::RecoverAbandoned(const std::string& dest, const StringList
              " is not named by its journal and was kept: it may hold an earlier file's content");
     }
   }
-  if (!first_failure.empty()) throw Exception(first_failure);
+  if (!first_failure.empty()) Throw<Exception>(first_failure);
 }
 
 const std::string& RollbackJournal::Folder() {
@@ -332,7 +332,7 @@ const std::string& RollbackJournal::Folder() {
   }
   std::string folder = JoinPath(dest_, name);
   if (!env.CreateDirectories(folder)) {
-    throw Exception("Cannot create the backup folder " + folder);
+    Throw<Exception>("Cannot create the backup folder " + folder);
   }
   env.SetHidden(folder);
   folder_ = folder;
@@ -410,7 +410,7 @@ void RollbackJournal::KeepAside(const std::string& path) {
       // passes over; the new file waits beside it for the next start.
       beside_.push_back({move.path, FreeNameInFolder(".new")});
     } else {
-      throw Exception("Cannot move " + move.path + " aside to " + move.backup);
+      Throw<Exception>("Cannot move " + move.path + " aside to " + move.backup);
     }
   }
 }
@@ -421,8 +421,8 @@ StringList RollbackJournal::HandOver(NextStart& next) {
     // Nothing written beside a held file that this run only removes.
     if (!Env::Default().FileExists(file.backup)) continue;
     if (!next.Replace(file.backup, file.path)) {
-      throw Exception("Cannot plan the replacement of " + file.path +
-                      ", which a running program holds, for the next start of Windows");
+      Throw<Exception>("Cannot plan the replacement of " + file.path +
+                       ", which a running program holds, for the next start of Windows");
     }
     held.push_back(file.path);
   }
@@ -496,7 +496,7 @@ void RollbackJournal::Restore() {
   // With a backup left over, the journal stays beside it, so that the next
   // installation tries again.
   RemoveScratchAndFolder(first_failure.empty());
-  if (!first_failure.empty()) throw Exception(first_failure);
+  if (!first_failure.empty()) Throw<Exception>(first_failure);
 }
 
 StringList RollbackJournal::Discard(NextStart& next) {

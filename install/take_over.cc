@@ -28,10 +28,10 @@ TakeOverPlan PlanTakeOver(const std::vector<InstalledEntry>& entries, InstallSco
   StringList keys{FolderKey(dest)};
   for (const InstalledEntry& entry : entries) {
     if (scope == InstallScope::kUser && entry.scope == InstallScope::kMachine) {
-      throw Exception(group + " is installed for all users of this computer" +
-                      (entry.folder.empty() ? "" : " (in " + entry.folder + ")") +
-                      ", so it cannot be installed for the current user alone; remove it "
-                      "first, or install it for all users");
+      Throw<Exception>(group + " is installed for all users of this computer" +
+                       (entry.folder.empty() ? "" : " (in " + entry.folder + ")") +
+                       ", so it cannot be installed for the current user alone; remove it "
+                       "first, or install it for all users");
     }
     if (scope == InstallScope::kMachine && entry.scope == InstallScope::kUser) {
       plan.user_entry_goes = true;

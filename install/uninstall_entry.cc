@@ -20,7 +20,7 @@ void RemoveEveryValue(Registry& registry) {
   if (!registry.ListValues(&names)) return;
   for (const std::string& name : names) {
     if (!registry.DeleteValue(name)) {
-      throw ERegistryException("Failed to delete value '" + name + "'");
+      Throw<ERegistryException>("Failed to delete value '" + name + "'");
     }
   }
 }

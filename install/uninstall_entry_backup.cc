@@ -20,12 +20,12 @@ UninstallEntryBackup BackUpUninstallEntry(const std::string& group, InstallScope
   backup.existed = true;
   std::vector<std::string> names;
   if (!registry.ListValues(&names)) {
-    throw ERegistryException("Failed to read the values of the uninstall entry '" + group + "'");
+    Throw<ERegistryException>("Failed to read the values of the uninstall entry '" + group + "'");
   }
   for (const std::string& name : names) {
     RegistryValue value;
     if (!registry.ReadValue(name, &value)) {
-      throw ERegistryException("Failed to get data for '" + name + "'");
+      Throw<ERegistryException>("Failed to get data for '" + name + "'");
     }
     backup.values.emplace_back(name, value);
   }
@@ -36,13 +36,13 @@ void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup&
   if (!backup.existed) {
     DeleteUninstallEntry(group, false, backup.scope);
     if (UninstallEntryExists(group, backup.scope)) {
-      throw ERegistryException("Failed to delete the uninstall entry '" + group + "'");
+      Throw<ERegistryException>("Failed to delete the uninstall entry '" + group + "'");
     }
     return;
   }
   Registry registry(UninstallRoot(backup.scope), RegistryAccess::kAll);
   if (!OpenEntry(registry, group, true)) {
-    throw ERegistryException("Failed to open the uninstall entry '" + group + "'");
+    Throw<ERegistryException>("Failed to open the uninstall entry '" + group + "'");
   }
   std::vector<std::string> now;
   registry.ListValues(&now);
@@ -50,7 +50,7 @@ void RestoreUninstallEntry(const std::string& group, const UninstallEntryBackup&
     bool remembered = false;
     for (const auto& kept : backup.values) remembered = remembered || EqualsIgnoringAsciiCase(kept.first, name);
     if (!remembered && !registry.DeleteValue(name)) {
-      throw ERegistryException("Failed to delete value '" + name + "'");
+      Throw<ERegistryException>("Failed to delete value '" + name + "'");
     }
   }
   for (const auto& [name, value] : backup.values) registry.WriteValue(name, value);

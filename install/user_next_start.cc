@@ -119,8 +119,8 @@ class UserList : public NextStart {
       const std::string deleted = DeletedPath(value.data.substr(0, value.data.find('\0')));
       if (deleted.empty() || !match(deleted)) continue;
       if (!registry.DeleteValue(name)) {
-        throw Exception("Cannot cancel the deletion of " + first +
-                        " planned for the next logon of the user");
+        Throw<Exception>("Cannot cancel the deletion of " + first +
+                         " planned for the next logon of the user");
       }
     }
   }

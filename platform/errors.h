@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 // Root of every error the program raises itself. It keeps its message in a
 // plain string: the standard error classes would bring a second string
@@ -67,3 +68,12 @@ class ERegistryException : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Raises E(argument). The program's many error sites call this instead of
+// each carrying a throw expression, whose allocation, construction and
+// cleanup would otherwise be repeated at every one; out of line, so that
+// the optimiser does not put them back.
+template <typename E>
+[[noreturn, gnu::noinline]] void Throw(std::string argument) {
+  throw E(std::move(argument));
+}

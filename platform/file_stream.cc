@@ -12,8 +12,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 FileStream::FileStream(const std::string& path, FileMode mode)
     : path_(path), file_(Env::Default().OpenFile(path, mode)) {
   if (!file_) {
-    if (mode == FileMode::kCreate) throw EFCreateError(path);
-    throw EFOpenError(path);
+    if (mode == FileMode::kCreate) Throw<EFCreateError>(path);
+    Throw<EFOpenError>(path);
   }
   buffer_.resize(kBufferSize);
 }

@@ -2,6 +2,6 @@
 #include "platform/errors.h"
 
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) throw EInOutError("Unable to create directory");
+  if (path.empty()) Throw<EInOutError>("Unable to create directory");
   return Env::Default().CreateDirectories(path);
 }

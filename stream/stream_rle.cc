@@ -47,7 +47,7 @@ bool RLEdecodeFilter::FillInput() {
     if (room == 0) return moved;
     int32_t got = Source->Read(to, room);
     if (got == 0) return moved;
-    if (got < 0 || got > room) throw EStreamError("buffer inconsistent");
+    if (got < 0 || got > room) Throw<EStreamError>("buffer inconsistent");
     InRing.Commit(got);
     moved = true;
   }
@@ -106,7 +106,7 @@ bool RLEdecodeFilter::DrainOutput() {
 }
 
 int32_t RLEdecodeFilter::Read(void* buffer, int32_t count) {
-  if (Mode & NoRead) throw EReadError("This filter does not support reading");
+  if (Mode & NoRead) Throw<EReadError>("This filter does not support reading");
   if (count <= 0) return 0;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int32_t delivered = OutRing.Read(out, count);
@@ -128,7 +128,7 @@ int32_t RLEdecodeFilter::Read(void* buffer, int32_t count) {
 }
 
 int32_t RLEdecodeFilter::Write(const void* buffer, int32_t count) {
-  if (Mode & NoWrite) throw EWriteError("This filter does not support writing.");
+  if (Mode & NoWrite) Throw<EWriteError>("This filter does not support writing.");
   const uint8_t* in = static_cast<const uint8_t*>(buffer);
   int32_t accepted = 0;
   while (accepted < count) {

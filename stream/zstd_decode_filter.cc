@@ -50,26 +50,26 @@ ZstdDecodeFilter::ZstdDecodeFilter(std::unique_ptr<Stream> source, int window_lo
       context_(ZSTD_createDCtx()),
       window_log_limit_(std::min(window_log_limit, kZstdWindowLogLimit)),
       input_(kReadAhead) {
-  if (!context_) throw Exception("not enough memory for the Zstandard decoder");
+  if (!context_) Throw<Exception>("not enough memory for the Zstandard decoder");
   size_t set = ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, window_log_limit_);
   if (ZSTD_isError(set)) {
     ZSTD_freeDCtx(context_);
-    throw Exception("the Zstandard decoder refused a window limit of 2^" +
-                    std::to_string(window_log_limit_) + " bytes");
+    Throw<Exception>("the Zstandard decoder refused a window limit of 2^" +
+                     std::to_string(window_log_limit_) + " bytes");
   }
 }
 
 ZstdDecodeFilter::~ZstdDecodeFilter() { ZSTD_freeDCtx(context_); }
 
 int32_t ZstdDecodeFilter::Write(const void*, int32_t) {
-  throw EWriteError("This filter does not support writing.");
+  Throw<EWriteError>("This filter does not support writing.");
 }
 
 bool ZstdDecodeFilter::FillInput() {
   if (source_ended_) return false;
   int32_t got = source_->Read(input_.data(), static_cast<int32_t>(input_.size()));
   if (got < 0 || static_cast<size_t>(got) > input_.size()) {
-    throw EStreamError("buffer inconsistent");
+    Throw<EStreamError>("buffer inconsistent");
   }
   if (got == 0) {
     source_ended_ = true;
@@ -103,16 +103,15 @@ void ZstdDecodeFilter::CheckHeader() {
     return;
   }
   if (header.frameType != ZSTD_frame) {
-    throw ZstdDataError("it does not begin with a Zstandard frame");
+    Throw<ZstdDataError>("it does not begin with a Zstandard frame");
   }
   if (static_cast<uint8_t>(header_[kMagicSize]) & kUnusedDescriptorBit) {
-    throw ZstdDataError("the frame header has its unused bit set");
+    Throw<ZstdDataError>("the frame header has its unused bit set");
   }
-  if (!header.checksumFlag) throw ZstdDataError("the frame carries no checksum");
+  if (!header.checksumFlag) Throw<ZstdDataError>("the frame carries no checksum");
   if (header.windowSize > (1ull << window_log_limit_)) {
-    throw ZstdWindowError("the Zstandard data needs a window of " + Mib(header.windowSize) +
-                          " MiB; at most " + Mib(1ull << window_log_limit_) +
-                          " MiB are allowed");
+    Throw<ZstdWindowError>("the Zstandard data needs a window of " + Mib(header.windowSize) +
+                           " MiB; at most " + Mib(1ull << window_log_limit_) + " MiB are allowed");
   }
   header_checked_ = true;
 }
@@ -120,16 +119,16 @@ void ZstdDecodeFilter::CheckHeader() {
 void ZstdDecodeFilter::RaiseError(size_t code) {
   ZSTD_ErrorCode error = ZSTD_getErrorCode(code);
   if (error == ZSTD_error_frameParameter_windowTooLarge) {
-    throw ZstdWindowError("the Zstandard data needs a window of more than " +
-                          Mib(1ull << window_log_limit_) + " MiB; at most " +
-                          Mib(1ull << window_log_limit_) + " MiB are allowed");
+    Throw<ZstdWindowError>("the Zstandard data needs a window of more than " +
+                           Mib(1ull << window_log_limit_) + " MiB; at most " +
+                           Mib(1ull << window_log_limit_) + " MiB are allowed");
   }
-  throw ZstdDataError(ErrorText(error));
+  Throw<ZstdDataError>(ErrorText(error));
 }
 
 void ZstdDecodeFilter::RefuseTrailingData() {
   if (in_pos_ < in_end_ || FillInput()) {
-    throw ZstdDataError("more data follows the end of its frame");
+    Throw<ZstdDataError>("more data follows the end of its frame");
   }
 }
 
@@ -141,7 +140,7 @@ int32_t ZstdDecodeFilter::Read(void* buffer, int32_t count) {
     // The header is checked before the decoder sees the frame's blocks.
     if (!header_checked_) {
       if (!source_ended_) continue;
-      throw ZstdDataError(header_.empty() ? "it is empty" : "it ends before its frame does");
+      Throw<ZstdDataError>(header_.empty() ? "it is empty" : "it ends before its frame does");
     }
     if (!header_.empty()) {
       // The bytes kept for the header go to the decoder first.
@@ -162,7 +161,7 @@ int32_t ZstdDecodeFilter::Read(void* buffer, int32_t count) {
       break;
     }
     if (source_ended_ && in_pos_ == in_end_ && out.pos == before) {
-      throw ZstdDataError("it ends before its frame does");
+      Throw<ZstdDataError>("it ends before its frame does");
     }
   }
   return static_cast<int32_t>(out.pos);

@@ -52,7 +52,7 @@ void CreateShortcut(const std::string& target, const std::string& link_file,
                     const std::string& icon) {
   ShellLinkStep failed = WriteShellLink(target, ExtractFilePath(target), icon, link_file);
   if (failed != ShellLinkStep::kNone) {
-    throw Exception(std::string("failed to create shortcut (") + StepName(failed) + ")");
+    Throw<Exception>(std::string("failed to create shortcut (") + StepName(failed) + ")");
   }
 }
 

@@ -53,7 +53,7 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
                             reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>(value.size() + 1));
   }
-  if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
+  if (status != ERROR_SUCCESS) Throw<ERegistryException>("Failed to set data for '" + name + "'");
 }
 
 void Registry::WriteInteger(const std::string& name, uint32_t value) {
@@ -63,7 +63,7 @@ void Registry::WriteInteger(const std::string& name, uint32_t value) {
     status = RegSetValueExA(impl_->current, name.c_str(), 0, REG_DWORD,
                             reinterpret_cast<const BYTE*>(&data), sizeof(data));
   }
-  if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
+  if (status != ERROR_SUCCESS) Throw<ERegistryException>("Failed to set data for '" + name + "'");
 }
 
 bool Registry::ReadValue(const std::string& name, RegistryValue* value) {
@@ -115,7 +115,7 @@ void Registry::WriteValue(const std::string& name, const RegistryValue& value) {
                             reinterpret_cast<const BYTE*>(value.data.data()),
                             static_cast<DWORD>(value.data.size()));
   }
-  if (status != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '" + name + "'");
+  if (status != ERROR_SUCCESS) Throw<ERegistryException>("Failed to set data for '" + name + "'");
 }
 
 bool Registry::DeleteValue(const std::string& name) {

@@ -108,7 +108,7 @@ std::string BrowseForFolder(const std::string& title, void* owner) {
   bool fits = true;
   std::string folder = ToAnsiCodePage(path, &fits);
   if (!fits) {
-    throw Exception(NotInCodePageMessage("The folder", folder) + "; choose another folder");
+    Throw<Exception>(NotInCodePageMessage("The folder", folder) + "; choose another folder");
   }
   return folder;
 }

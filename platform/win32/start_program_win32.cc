@@ -126,7 +126,7 @@ std::string SystemMessage(DWORD error) {
 bool StartInstalledProgram(const std::string& path, const std::string& folder) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    throw Exception("Cannot start " + path + ": the file is not there");
+    Throw<Exception>("Cannot start " + path + ": the file is not there");
   }
   const std::vector<wchar_t> wide_path = ToWide(path, CP_ACP);
   const std::vector<wchar_t> wide_folder = ToWide(folder, CP_ACP);
@@ -139,7 +139,7 @@ bool StartInstalledProgram(const std::string& path, const std::string& folder) {
   start.lpDirectory = wide_folder.data();
   start.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&start)) {
-    throw Exception("Cannot start " + path + ": " + SystemMessage(GetLastError()));
+    Throw<Exception>("Cannot start " + path + ": " + SystemMessage(GetLastError()));
   }
   return false;
 }

@@ -10,7 +10,7 @@ void Thread::Start() {
   WaitFor();
   finished_ = false;
   uintptr_t handle = _beginthreadex(nullptr, 0, &Thread::RunThread, this, 0, nullptr);
-  if (handle == 0) throw Exception("Cannot start a thread");
+  if (handle == 0) Throw<Exception>("Cannot start a thread");
   handle_ = reinterpret_cast<void*>(handle);
 }
 
