@@ -30,7 +30,7 @@ size_t LaneOf(const std::string& path) {
 void WriteWholeFile(const std::string& path, const std::string& body,
                     const FileWriters::Created& created) {
   std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kCreate);
-  if (!file) throw EFCreateError(path);
+  if (!file) Throw<EFCreateError>(path);
   created(path);
   try {
     const int64_t size = static_cast<int64_t>(body.size());

@@ -48,20 +48,20 @@ LzmaDecodeFilter::LzmaDecodeFilter(std::unique_ptr<Stream> source, uint64_t memo
   // one, or with one the Windows build leaves out, is refused alike.
   lzma_ret ret = lzma_stream_decoder(&state_->stream, memory_limit_,
                                      LZMA_TELL_NO_CHECK | LZMA_TELL_ANY_CHECK);
-  if (ret != LZMA_OK) throw Exception("not enough memory for the LZMA decoder");
+  if (ret != LZMA_OK) Throw<Exception>("not enough memory for the LZMA decoder");
 }
 
 LzmaDecodeFilter::~LzmaDecodeFilter() = default;
 
 int32_t LzmaDecodeFilter::Write(const void*, int32_t) {
-  throw EWriteError("This filter does not support writing.");
+  Throw<EWriteError>("This filter does not support writing.");
 }
 
 bool LzmaDecodeFilter::FillInput() {
   if (source_ended_) return false;
   int32_t got = source_->Read(input_.data(), static_cast<int32_t>(input_.size()));
   if (got < 0 || static_cast<size_t>(got) > input_.size()) {
-    throw EStreamError("buffer inconsistent");
+    Throw<EStreamError>("buffer inconsistent");
   }
   if (got == 0) {
     source_ended_ = true;
@@ -76,24 +76,24 @@ bool LzmaDecodeFilter::FillInput() {
 void LzmaDecodeFilter::CheckTheCheck() {
   const lzma_check check = lzma_get_check(&state_->stream);
   if (check != LZMA_CHECK_CRC64 && check != LZMA_CHECK_CRC32) {
-    throw LzmaDataError("the stream's check (type " + std::to_string(static_cast<int>(check)) +
+    Throw<LzmaDataError>("the stream's check (type " + std::to_string(static_cast<int>(check)) +
                         ") is neither CRC-64 nor CRC-32");
   }
 }
 
 void LzmaDecodeFilter::RaiseError(int code) {
   if (code == LZMA_MEMLIMIT_ERROR) {
-    throw LzmaMemoryError("the LZMA data needs " + Mib(lzma_memusage(&state_->stream)) +
+    Throw<LzmaMemoryError>("the LZMA data needs " + Mib(lzma_memusage(&state_->stream)) +
                           " MiB of memory to decode; at most " + Mib(memory_limit_) +
                           " MiB are allowed");
   }
-  if (code == LZMA_BUF_ERROR && !any_input_) throw LzmaDataError("it is empty");
-  throw LzmaDataError(ErrorText(static_cast<lzma_ret>(code)));
+  if (code == LZMA_BUF_ERROR && !any_input_) Throw<LzmaDataError>("it is empty");
+  Throw<LzmaDataError>(ErrorText(static_cast<lzma_ret>(code)));
 }
 
 void LzmaDecodeFilter::RefuseTrailingData() {
   if (state_->stream.avail_in > 0 || FillInput()) {
-    throw LzmaDataError("more data follows the end of its stream");
+    Throw<LzmaDataError>("more data follows the end of its stream");
   }
 }
 
