@@ -8,7 +8,6 @@ namespace {
 
 // Coded bytes read ahead per source read. The decoder takes input in any
 // amount; this is only the size of the reads from the archive file.
-constexpr size_t kReadAhead = 32 * 1024;
 
 std::string Mib(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); }
 
@@ -40,10 +39,9 @@ struct LzmaDecodeFilter::LzmaState {
 };
 
 LzmaDecodeFilter::LzmaDecodeFilter(std::unique_ptr<Stream> source, uint64_t memory_limit)
-    : source_(std::move(source)),
+    : CodedInputFilter(std::move(source)),
       state_(std::make_unique<LzmaState>()),
-      memory_limit_(std::min(memory_limit, kLzmaMemoryLimit)),
-      input_(kReadAhead) {
+      memory_limit_(std::min(memory_limit, kLzmaMemoryLimit)) {
   // Told of the check before the first block, so that a stream without
   // one, or with one the Windows build leaves out, is refused alike.
   lzma_ret ret = lzma_stream_decoder(&state_->stream, memory_limit_,
@@ -53,23 +51,12 @@ LzmaDecodeFilter::LzmaDecodeFilter(std::unique_ptr<Stream> source, uint64_t memo
 
 LzmaDecodeFilter::~LzmaDecodeFilter() = default;
 
-int32_t LzmaDecodeFilter::Write(const void*, int32_t) {
-  Throw<EWriteError>("This filter does not support writing.");
-}
-
 bool LzmaDecodeFilter::FillInput() {
-  if (source_ended_) return false;
-  int32_t got = source_->Read(input_.data(), static_cast<int32_t>(input_.size()));
-  if (got < 0 || static_cast<size_t>(got) > input_.size()) {
-    Throw<EStreamError>("buffer inconsistent");
-  }
-  if (got == 0) {
-    source_ended_ = true;
-    return false;
-  }
+  const size_t got = ReadSource();
+  if (got == 0) return false;
   any_input_ = true;
-  state_->stream.next_in = input_.data();
-  state_->stream.avail_in = static_cast<size_t>(got);
+  state_->stream.next_in = input();
+  state_->stream.avail_in = got;
   return true;
 }
 
@@ -106,7 +93,7 @@ int32_t LzmaDecodeFilter::Read(void* buffer, int32_t count) {
     if (stream.avail_in == 0) FillInput();
     // At the source's end the decoder is told so: a stream cut short then
     // ends in LZMA_BUF_ERROR instead of waiting for more.
-    const lzma_ret ret = lzma_code(&stream, source_ended_ ? LZMA_FINISH : LZMA_RUN);
+    const lzma_ret ret = lzma_code(&stream, source_ended() ? LZMA_FINISH : LZMA_RUN);
     if (ret == LZMA_GET_CHECK) {
       CheckTheCheck();
     } else if (ret == LZMA_STREAM_END) {

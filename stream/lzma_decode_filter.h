@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "stream/coded_data_errors.h"
-#include "stream/stream_rle.h"
+#include "stream/coded_input_filter.h"
 
 // The most memory the decoder may take: a 64 MiB dictionary, the largest
 // mkpkg writes, and a margin for the decoder's tables.
@@ -49,7 +49,7 @@ class LzmaMemoryError : public CodedLimitError {
   using CodedLimitError::CodedLimitError;
 };
 
-class LzmaDecodeFilter : public MyStreamFilter {
+class LzmaDecodeFilter : public CodedInputFilter {
  public:
   // Reads the coded bytes from source, which it owns and frees (closes).
   // memory_limit may only be lowered below kLzmaMemoryLimit.
@@ -62,15 +62,7 @@ class LzmaDecodeFilter : public MyStreamFilter {
   // count of 0 or less returns 0 and reads nothing. Raises the errors
   // above; errors of the source pass through unchanged.
   int32_t Read(void* buffer, int32_t count) override;
-  // Reading only: raises EWriteError "This filter does not support writing.".
-  int32_t Write(const void* buffer, int32_t count) override;
-
-  // Nothing waits to be moved: the filter reads ahead only when Read asks,
-  // and has no sink. FlushAsync therefore finishes at once and sets Done.
-  void Flush() override {}
-  void FlushAsync() override { SetDone(); }
-  bool IsDone() override { return done_; }
-  void SetDone() override { done_ = true; }
+  // Writing and flushing: CodedInputFilter.
 
  private:
   // Reads the next coded bytes; false at the end of the source.
@@ -81,13 +73,9 @@ class LzmaDecodeFilter : public MyStreamFilter {
   void CheckTheCheck();
   [[noreturn]] void RaiseError(int code);
 
-  std::unique_ptr<Stream> source_;
   struct LzmaState;
   std::unique_ptr<LzmaState> state_;
   uint64_t memory_limit_;
-  std::vector<uint8_t> input_;
-  bool source_ended_ = false;
   bool any_input_ = false;
   bool stream_ended_ = false;
-  bool done_ = false;
 };

@@ -11,7 +11,6 @@ namespace {
 constexpr size_t kMagicSize = 4;
 // Coded bytes read ahead per source read. The decoder takes input in any
 // amount; this is only the size of the reads from the archive file.
-constexpr size_t kReadAhead = 32 * 1024;
 // Bit 4 of the frame header's descriptor byte is unused; no writer of ours
 // sets it, and a reader must ignore it, so a damaged one would go unseen.
 constexpr uint8_t kUnusedDescriptorBit = 0x10;
@@ -46,10 +45,9 @@ std::string ErrorText(ZSTD_ErrorCode code) {
 }  // namespace
 
 ZstdDecodeFilter::ZstdDecodeFilter(std::unique_ptr<Stream> source, int window_log_limit)
-    : source_(std::move(source)),
+    : CodedInputFilter(std::move(source)),
       context_(ZSTD_createDCtx()),
-      window_log_limit_(std::min(window_log_limit, kZstdWindowLogLimit)),
-      input_(kReadAhead) {
+      window_log_limit_(std::min(window_log_limit, kZstdWindowLogLimit)) {
   if (!context_) Throw<Exception>("not enough memory for the Zstandard decoder");
   size_t set = ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, window_log_limit_);
   if (ZSTD_isError(set)) {
@@ -61,29 +59,18 @@ ZstdDecodeFilter::ZstdDecodeFilter(std::unique_ptr<Stream> source, int window_lo
 
 ZstdDecodeFilter::~ZstdDecodeFilter() { ZSTD_freeDCtx(context_); }
 
-int32_t ZstdDecodeFilter::Write(const void*, int32_t) {
-  Throw<EWriteError>("This filter does not support writing.");
-}
-
 bool ZstdDecodeFilter::FillInput() {
-  if (source_ended_) return false;
-  int32_t got = source_->Read(input_.data(), static_cast<int32_t>(input_.size()));
-  if (got < 0 || static_cast<size_t>(got) > input_.size()) {
-    Throw<EStreamError>("buffer inconsistent");
-  }
-  if (got == 0) {
-    source_ended_ = true;
-    return false;
-  }
+  const size_t got = ReadSource();
+  if (got == 0) return false;
   in_pos_ = 0;
-  in_end_ = static_cast<size_t>(got);
+  in_end_ = got;
   if (!header_checked_) {
     const size_t earlier = header_.size();
-    header_.append(reinterpret_cast<const char*>(input_.data()),
+    header_.append(reinterpret_cast<const char*>(input()),
                    std::min<size_t>(in_end_, ZSTD_FRAMEHEADERSIZE_MAX - earlier));
     CheckHeader();
     if (header_checked_) {
-      // This fill's bytes are still in input_; only the earlier ones wait in
+      // This fill's bytes are still in input(); only the earlier ones wait in
       // header_ to be fed first.
       header_.resize(earlier);
     } else {
@@ -139,7 +126,7 @@ int32_t ZstdDecodeFilter::Read(void* buffer, int32_t count) {
     if (in_pos_ == in_end_) FillInput();
     // The header is checked before the decoder sees the frame's blocks.
     if (!header_checked_) {
-      if (!source_ended_) continue;
+      if (!source_ended()) continue;
       Throw<ZstdDataError>(header_.empty() ? "it is empty" : "it ends before its frame does");
     }
     if (!header_.empty()) {
@@ -151,7 +138,7 @@ int32_t ZstdDecodeFilter::Read(void* buffer, int32_t count) {
       continue;
     }
     const size_t before = out.pos;
-    ZSTD_inBuffer in{input_.data(), in_end_, in_pos_};
+    ZSTD_inBuffer in{input(), in_end_, in_pos_};
     size_t result = ZSTD_decompressStream(context_, &out, &in);
     in_pos_ = in.pos;
     if (ZSTD_isError(result)) RaiseError(result);
@@ -160,7 +147,7 @@ int32_t ZstdDecodeFilter::Read(void* buffer, int32_t count) {
       RefuseTrailingData();
       break;
     }
-    if (source_ended_ && in_pos_ == in_end_ && out.pos == before) {
+    if (source_ended() && in_pos_ == in_end_ && out.pos == before) {
       Throw<ZstdDataError>("it ends before its frame does");
     }
   }

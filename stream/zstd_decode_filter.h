@@ -29,7 +29,7 @@
 
 #include "platform/errors.h"
 #include "stream/coded_data_errors.h"
-#include "stream/stream_rle.h"
+#include "stream/coded_input_filter.h"
 
 // The largest window the reader accepts, as a power of two: 2^27 bytes,
 // 128 MiB (docs/benchmarks.md has what a larger one would gain).
@@ -46,7 +46,7 @@ class ZstdWindowError : public CodedLimitError {
   using CodedLimitError::CodedLimitError;
 };
 
-class ZstdDecodeFilter : public MyStreamFilter {
+class ZstdDecodeFilter : public CodedInputFilter {
  public:
   // Reads the coded bytes from source, which it owns and frees (closes).
   // window_log_limit may only be lowered below kZstdWindowLogLimit.
@@ -59,15 +59,7 @@ class ZstdDecodeFilter : public MyStreamFilter {
   // less returns 0 and reads nothing. Raises the errors above; errors of
   // the source pass through unchanged.
   int32_t Read(void* buffer, int32_t count) override;
-  // Reading only: raises EWriteError "This filter does not support writing.".
-  int32_t Write(const void* buffer, int32_t count) override;
-
-  // Nothing waits to be moved: the filter reads ahead only when Read asks,
-  // and has no sink. FlushAsync therefore finishes at once and sets Done.
-  void Flush() override {}
-  void FlushAsync() override { SetDone(); }
-  bool IsDone() override { return done_; }
-  void SetDone() override { done_ = true; }
+  // Writing and flushing: CodedInputFilter.
 
  private:
   // Reads the next coded bytes; false at the end of the source.
@@ -78,15 +70,11 @@ class ZstdDecodeFilter : public MyStreamFilter {
   void RefuseTrailingData();
   [[noreturn]] void RaiseError(size_t code);
 
-  std::unique_ptr<Stream> source_;
   struct ZSTD_DCtx_s* context_;
   int window_log_limit_;
-  std::vector<uint8_t> input_;
   size_t in_pos_ = 0;
   size_t in_end_ = 0;
-  bool source_ended_ = false;
   std::string header_;  // the first coded bytes, until the header is checked
   bool header_checked_ = false;
   bool frame_ended_ = false;
-  bool done_ = false;
 };
