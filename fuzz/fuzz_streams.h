@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/stream.h"
@@ -89,3 +90,17 @@ class MemoryFile : public Stream {
   size_t size_;
   size_t pos_ = 0;
 };
+
+// Reads stream to its end in reads of read_size bytes, appending to *bytes;
+// false as soon as more than max bytes came (the rest is left unread).
+// Each read must return between 0 and read_size bytes.
+inline bool ReadToTheEnd(Stream& stream, int32_t read_size, size_t max, std::string* bytes) {
+  std::vector<char> buffer(static_cast<size_t>(read_size));
+  for (;;) {
+    int32_t n = stream.Read(buffer.data(), read_size);
+    CHECK(n >= 0 && n <= read_size);
+    if (n == 0) return true;
+    bytes->append(buffer.data(), static_cast<size_t>(n));
+    if (bytes->size() > max) return false;
+  }
+}

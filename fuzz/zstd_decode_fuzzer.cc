@@ -41,18 +41,8 @@ Outcome ThroughFilter(const uint8_t* coded, size_t size, int32_t chunk, int32_t 
   try {
     ZstdDecodeFilter filter(std::make_unique<ChunkedSource>(coded, size, chunk, -1, &reads),
                             kWindowLog);
-    std::vector<char> buffer(static_cast<size_t>(read_size));
-    for (;;) {
-      int32_t n = filter.Read(buffer.data(), read_size);
-      CHECK(n >= 0 && n <= read_size);
-      if (n == 0) break;
-      o.bytes.append(buffer.data(), static_cast<size_t>(n));
-      if (o.bytes.size() > kMaxDecoded) {
-        o.too_long = true;
-        return o;
-      }
-    }
-    o.whole = true;
+    o.too_long = !ReadToTheEnd(filter, read_size, kMaxDecoded, &o.bytes);
+    o.whole = !o.too_long;
   } catch (const Exception& e) {
     o.error = e.what();
   }
