@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "decoding_checks.h"
 #include "lzma_streams.h"
 #include "memory_stream.h"
 #include "platform/errors.h"
@@ -15,42 +15,19 @@
 
 namespace {
 
-// Bytes that compress somewhat: words from a small vocabulary, x86 call
-// opcodes and noise.
 std::string SomeContent(size_t size, unsigned start) {
-  std::mt19937 random(start);
-  const char* words[] = {"setup ", "archive ", "\xE8\x10\x20\x00\x00", "stream ", "zz"};
-  std::string out;
-  while (out.size() < size) {
-    if (random() % 4 == 0) {
-      out += static_cast<char>(random());
-    } else {
-      out += words[random() % 5];
-    }
-  }
-  out.resize(size);
-  return out;
+  // x86 call opcodes among the words
+  return ::SomeContent(size, start, {"setup ", "archive ", "\xE8\x10\x20\x00\x00", "stream ", "zz"});
 }
 
-// A source that hands out at most `chunk` bytes per Read.
-class ChunkedStream : public MemoryStream {
- public:
-  ChunkedStream(std::string bytes, int32_t chunk) : MemoryStream(std::move(bytes)), chunk_(chunk) {}
-  int32_t Read(void* buffer, int32_t count) override {
-    return MemoryStream::Read(buffer, std::min(count, chunk_));
-  }
-
- private:
-  int32_t chunk_;
-};
+std::unique_ptr<MyStreamFilter> OpenLzma(std::unique_ptr<Stream> source) {
+  return std::make_unique<LzmaDecodeFilter>(std::move(source));
+}
 
 std::string DecodeAll(const std::string& coded, int32_t source_chunk = 1 << 30,
                       int32_t read_size = 4096, uint64_t memory_limit = kLzmaMemoryLimit) {
   LzmaDecodeFilter filter(std::make_unique<ChunkedStream>(coded, source_chunk), memory_limit);
-  std::string out;
-  std::vector<char> buffer(static_cast<size_t>(read_size));
-  for (int32_t n; (n = filter.Read(buffer.data(), read_size)) > 0;) out.append(buffer.data(), n);
-  return out;
+  return ReadToTheEnd(filter, read_size);
 }
 
 // 300,000 bytes: more than the filter's read-ahead and the decoder's
@@ -59,14 +36,7 @@ TEST(LzmaDecodeFilter, DeliversEveryByteWhateverTheSourceAndReadSizes) {
   const std::string plain = SomeContent(300000, 1);
   const std::string coded = LzmaStream(plain);
   ASSERT_FALSE(coded.empty());
-  struct Case {
-    int32_t source_chunk, read_size;
-  };
-  for (Case c : {Case{1, 1}, Case{1, 100000}, Case{7, 4096}, Case{1 << 20, 1},
-                 Case{1 << 20, 1 << 20}, Case{13, 1 << 20}}) {
-    SCOPED_TRACE(std::to_string(c.source_chunk) + " / " + std::to_string(c.read_size));
-    EXPECT_EQ(DecodeAll(coded, c.source_chunk, c.read_size), plain);
-  }
+  ExpectEveryByteWhateverTheSourceAndReadSizes(OpenLzma, coded, plain);
 }
 
 // What mkpkg writes and what a stream may carry besides: CRC-64 or
@@ -91,13 +61,7 @@ TEST(LzmaDecodeFilter, DecodesEveryAcceptedKindOfStream) {
 
 TEST(LzmaDecodeFilter, EndsWithZeroAfterTheStreamAndReadsNothingForZero) {
   LzmaDecodeFilter filter(std::make_unique<MemoryStream>(LzmaStream("abc")));
-  char buffer[16];
-  EXPECT_EQ(filter.Read(buffer, 0), 0);
-  EXPECT_EQ(filter.Read(buffer, -5), 0);
-  EXPECT_EQ(filter.Read(buffer, 16), 3);
-  EXPECT_EQ(std::string(buffer, 3), "abc");
-  EXPECT_EQ(filter.Read(buffer, 16), 0);
-  EXPECT_EQ(ErrorOf([&] { filter.Write("x", 1); }), "This filter does not support writing.");
+  ExpectEndsWithZeroAndRefusesWriting(filter);
 }
 
 // Everything that is not one whole stream with its check is refused with a
@@ -140,24 +104,7 @@ TEST(LzmaDecodeFilter, RefusesWhatIsNotOneWholeCheckedStream) {
 // always refused.
 TEST(LzmaDecodeFilter, EveryChangedByteIsRefusedOrHarmlessAndEveryCutIsRefused) {
   const std::string plain = SomeContent(2000, 4);
-  const std::string stream = LzmaStream(plain);
-  int refused = 0, harmless = 0;
-  for (size_t at = 0; at < stream.size(); ++at) {
-    for (int flip : {0x01, 0x80, 0xFF}) {
-      std::string damaged = stream;
-      damaged[at] = static_cast<char>(damaged[at] ^ flip);
-      std::string decoded;
-      std::string error = ErrorOf([&] { decoded = DecodeAll(damaged); });
-      if (error.empty()) {
-        EXPECT_EQ(decoded, plain) << "byte " << at << " ^ " << flip;
-        ++harmless;
-      } else {
-        ++refused;
-      }
-    }
-    EXPECT_NE(ErrorOf([&] { DecodeAll(stream.substr(0, at)); }), "") << "cut at " << at;
-  }
-  EXPECT_GT(refused, 50 * harmless);
+  ExpectEveryChangedByteRefusedOrHarmlessAndEveryCutRefused(OpenLzma, LzmaStream(plain), plain);
 }
 
 TEST(LzmaDecodeFilter, DictionaryAboveTheMemoryLimitIsRefused) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "decoding_checks.h"
 #include "memory_stream.h"
 #include "platform/errors.h"
 #include "stream/archive_coding.h"
@@ -16,66 +16,25 @@
 
 namespace {
 
-// Bytes that compress somewhat: words from a small vocabulary and noise.
 std::string SomeContent(size_t size, unsigned start) {
-  std::mt19937 random(start);
-  const char* words[] = {"setup ", "archive ", "window ", "frame ", "\x00\x01\x02\x03", "zz"};
-  std::string out;
-  while (out.size() < size) {
-    if (random() % 4 == 0) {
-      out += static_cast<char>(random());
-    } else {
-      out += words[random() % 6];
-    }
-  }
-  out.resize(size);
-  return out;
+  return ::SomeContent(size, start,
+                       {"setup ", "archive ", "window ", "frame ", std::string("\0\1\2\3", 4), "zz"});
 }
 
-// A source that hands out at most `chunk` bytes per Read.
-class ChunkedStream : public MemoryStream {
- public:
-  ChunkedStream(std::string bytes, int32_t chunk) : MemoryStream(std::move(bytes)), chunk_(chunk) {}
-  int32_t Read(void* buffer, int32_t count) override {
-    return MemoryStream::Read(buffer, std::min(count, chunk_));
-  }
-
- private:
-  int32_t chunk_;
-};
-
-std::string DecodeAll(const std::string& coded, int32_t source_chunk = 1 << 30,
-                      int32_t read_size = 4096) {
-  ZstdDecodeFilter filter(std::make_unique<ChunkedStream>(coded, source_chunk));
-  std::string out;
-  std::vector<char> buffer(static_cast<size_t>(read_size));
-  for (int32_t n; (n = filter.Read(buffer.data(), read_size)) > 0;) out.append(buffer.data(), n);
-  return out;
+std::unique_ptr<MyStreamFilter> OpenZstd(std::unique_ptr<Stream> source) {
+  return std::make_unique<ZstdDecodeFilter>(std::move(source));
 }
+
+std::string DecodeAll(const std::string& coded) { return ::DecodeAll(OpenZstd, coded); }
 
 TEST(ZstdDecodeFilter, DeliversEveryByteWhateverTheSourceAndReadSizes) {
   const std::string plain = SomeContent(300000, 1);
-  const std::string coded = ZstdFrame(plain);
-  struct Case {
-    int32_t source_chunk, read_size;
-  };
-  for (Case c : {Case{1, 1}, Case{1, 100000}, Case{7, 4096}, Case{1 << 20, 1},
-                 Case{1 << 20, 1 << 20}, Case{13, 1 << 20}}) {
-    SCOPED_TRACE(std::to_string(c.source_chunk) + " / " + std::to_string(c.read_size));
-    EXPECT_EQ(DecodeAll(coded, c.source_chunk, c.read_size), plain);
-  }
+  ExpectEveryByteWhateverTheSourceAndReadSizes(OpenZstd, ZstdFrame(plain), plain);
 }
 
 TEST(ZstdDecodeFilter, EndsWithZeroAfterTheFrameAndReadsNothingForZero) {
   ZstdDecodeFilter filter(std::make_unique<MemoryStream>(ZstdFrame("abc")));
-  char buffer[16];
-  EXPECT_EQ(filter.Read(buffer, 0), 0);
-  EXPECT_EQ(filter.Read(buffer, -5), 0);
-  EXPECT_EQ(filter.Read(buffer, 16), 3);
-  EXPECT_EQ(std::string(buffer, 3), "abc");
-  EXPECT_EQ(filter.Read(buffer, 16), 0);
-  EXPECT_EQ(filter.Position(), 0);
-  EXPECT_EQ(ErrorOf([&] { filter.Write("x", 1); }), "This filter does not support writing.");
+  ExpectEndsWithZeroAndRefusesWriting(filter);
 }
 
 // Everything that is not one whole frame with its checksum is refused with
@@ -117,25 +76,7 @@ TEST(ZstdDecodeFilter, RefusesWhatIsNotOneWholeCheckedFrame) {
 // not the coded ones. A cut is always refused.
 TEST(ZstdDecodeFilter, EveryChangedByteIsRefusedOrHarmlessAndEveryCutIsRefused) {
   const std::string plain = SomeContent(2000, 3);
-  const std::string frame = ZstdFrame(plain);
-  int refused = 0, harmless = 0;
-  for (size_t at = 0; at < frame.size(); ++at) {
-    for (int flip : {0x01, 0x80, 0xFF}) {
-      std::string damaged = frame;
-      damaged[at] = static_cast<char>(damaged[at] ^ flip);
-      std::string decoded;
-      std::string error = ErrorOf([&] { decoded = DecodeAll(damaged); });
-      if (error.empty()) {
-        EXPECT_EQ(decoded, plain) << "byte " << at << " ^ " << flip;
-        ++harmless;
-      } else {
-        ++refused;
-      }
-    }
-    EXPECT_NE(ErrorOf([&] { DecodeAll(frame.substr(0, at)); }), "") << "cut at " << at;
-  }
-  // Nearly every change is refused; the rest were checked above.
-  EXPECT_GT(refused, 50 * harmless);
+  ExpectEveryChangedByteRefusedOrHarmlessAndEveryCutRefused(OpenZstd, ZstdFrame(plain), plain);
 }
 
 TEST(ZstdDecodeFilter, WindowAboveTheLimitIsRefused) {
