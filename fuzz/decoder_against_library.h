@@ -51,6 +51,14 @@ Decoding ThroughFilter(const uint8_t* coded, size_t size, int32_t chunk, int32_t
   return d;
 }
 
+// The `open` of a Filter(source, limit).
+template <class Filter, class Limit>
+auto OpenWithLimit(Limit limit) {
+  return [limit](std::unique_ptr<Stream> source) -> std::unique_ptr<MyStreamFilter> {
+    return std::make_unique<Filter>(std::move(source), limit);
+  };
+}
+
 // The whole check of one input. `library` is Decoding(const uint8_t* coded,
 // size_t size).
 template <class Open, class Library>

@@ -56,10 +56,5 @@ Decoding ThroughLibrary(const uint8_t* coded, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return CheckDecoderAgainstLibrary(
-      data, size,
-      [](std::unique_ptr<Stream> source) -> std::unique_ptr<MyStreamFilter> {
-        return std::make_unique<ZstdDecodeFilter>(std::move(source), kWindowLog);
-      },
-      ThroughLibrary);
+  return CheckDecoderAgainstLibrary(data, size, OpenWithLimit<ZstdDecodeFilter>(kWindowLog), ThroughLibrary);
 }
