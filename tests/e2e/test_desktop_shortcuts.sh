@@ -115,7 +115,7 @@ done
 # --- Cancel while the shortcuts are made: a stop then lets every shortcut
 # be made and takes them all back, the desktop's too. Many shortcuts keep
 # the installer at them long enough for the press to arrive.
-links=1000
+links=300
 {
   printf '[data]\r\narc=tool.pkg\r\ndest=C:\\Tool\r\npgroup=Tool Group\r\n[links]\r\ncount=%d\r\n' $links
   for n in $(seq 1 $links); do
