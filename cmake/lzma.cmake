@@ -8,34 +8,15 @@
 # xz-utils source package, which scripts/fetch-xz-source.sh fetches (and
 # checks) into build/deps/xz; no copy of it lives in our tree.
 
+include(${CMAKE_CURRENT_LIST_DIR}/debian_library.cmake)
 if(NOT WIN32)
-  find_path(SETUP_LZMA_INCLUDE lzma.h)
-  if(SETUP_STATIC_TOOLS)
-    find_library(SETUP_LZMA_LIBRARY NAMES liblzma.a)
-  else()
-    find_library(SETUP_LZMA_LIBRARY lzma)
-  endif()
-  if(NOT SETUP_LZMA_INCLUDE OR NOT SETUP_LZMA_LIBRARY)
-    message(FATAL_ERROR "liblzma not found: run scripts/install-deps.sh (Debian's liblzma-dev)")
-  endif()
-  add_library(lzma_decoder INTERFACE)
-  target_include_directories(lzma_decoder SYSTEM INTERFACE ${SETUP_LZMA_INCLUDE})
-  target_link_libraries(lzma_decoder INTERFACE ${SETUP_LZMA_LIBRARY})
-  add_library(lzma_encoder INTERFACE)
-  target_link_libraries(lzma_encoder INTERFACE lzma_decoder)
+  use_installed_library(lzma lzma.h lzma liblzma-dev)
   return()
 endif()
 
 set(SETUP_XZ_SOURCE ${CMAKE_SOURCE_DIR}/build/deps/xz CACHE PATH
     "Debian's xz-utils source package, unpacked")
-if(NOT EXISTS ${SETUP_XZ_SOURCE}/src/liblzma/api/lzma.h)
-  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fetch-xz-source.sh
-                  RESULT_VARIABLE fetched)
-  if(NOT fetched EQUAL 0 OR NOT EXISTS ${SETUP_XZ_SOURCE}/src/liblzma/api/lzma.h)
-    message(FATAL_ERROR "xz-utils' source is missing in ${SETUP_XZ_SOURCE}: "
-                        "scripts/fetch-xz-source.sh failed")
-  endif()
-endif()
+require_debian_source(${SETUP_XZ_SOURCE} src/liblzma/api/lzma.h fetch-xz-source.sh xz-utils)
 set(xz_lib ${SETUP_XZ_SOURCE}/src/liblzma)
 
 # The library's configuration, written here instead of by its configure

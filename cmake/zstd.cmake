@@ -7,34 +7,15 @@
 # source package, which scripts/fetch-zstd-source.sh fetches (and checks)
 # into build/deps/zstd; no copy of it lives in our tree.
 
+include(${CMAKE_CURRENT_LIST_DIR}/debian_library.cmake)
 if(NOT WIN32)
-  find_path(SETUP_ZSTD_INCLUDE zstd.h)
-  if(SETUP_STATIC_TOOLS)
-    find_library(SETUP_ZSTD_LIBRARY NAMES libzstd.a)
-  else()
-    find_library(SETUP_ZSTD_LIBRARY zstd)
-  endif()
-  if(NOT SETUP_ZSTD_INCLUDE OR NOT SETUP_ZSTD_LIBRARY)
-    message(FATAL_ERROR "libzstd not found: run scripts/install-deps.sh (Debian's libzstd-dev)")
-  endif()
-  add_library(zstd_decoder INTERFACE)
-  target_include_directories(zstd_decoder SYSTEM INTERFACE ${SETUP_ZSTD_INCLUDE})
-  target_link_libraries(zstd_decoder INTERFACE ${SETUP_ZSTD_LIBRARY})
-  add_library(zstd_encoder INTERFACE)
-  target_link_libraries(zstd_encoder INTERFACE zstd_decoder)
+  use_installed_library(zstd zstd.h zstd libzstd-dev)
   return()
 endif()
 
 set(SETUP_ZSTD_SOURCE ${CMAKE_SOURCE_DIR}/build/deps/zstd CACHE PATH
     "Debian's libzstd source package, unpacked")
-if(NOT EXISTS ${SETUP_ZSTD_SOURCE}/lib/zstd.h)
-  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fetch-zstd-source.sh
-                  RESULT_VARIABLE fetched)
-  if(NOT fetched EQUAL 0 OR NOT EXISTS ${SETUP_ZSTD_SOURCE}/lib/zstd.h)
-    message(FATAL_ERROR "libzstd's source is missing in ${SETUP_ZSTD_SOURCE}: "
-                        "scripts/fetch-zstd-source.sh failed")
-  endif()
-endif()
+require_debian_source(${SETUP_ZSTD_SOURCE} lib/zstd.h fetch-zstd-source.sh libzstd)
 set(zstd_lib ${SETUP_ZSTD_SOURCE}/lib)
 
 # Built for size: one Huffman decoder instead of two, one sequence decoder
