@@ -39,6 +39,10 @@ LzmaEncodeStream::LzmaEncodeStream(Stream& out, const LzmaEncodeOptions& options
     : out_(out), state_(std::make_unique<LzmaState>()), buffer_(kOutputBuffer) {
   lzma_options_lzma lzma2 = PresetOptions(options.level);
   lzma2.dict_size = LzmaDictionaryFor(options.level, options.content_size);
+  // No position bits: the preset's two suit data of 4-byte units, while the
+  // archive's bodies (code, text) are bytes. Smaller on both kinds of tree
+  // measured (docs/benchmarks.md); every reader takes any setting.
+  lzma2.pb = 0;
   const lzma_filter filters[] = {
       {LZMA_FILTER_LZMA2, &lzma2},
       {LZMA_VLI_UNKNOWN, nullptr},
