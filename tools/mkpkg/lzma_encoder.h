@@ -1,7 +1,7 @@
 // LzmaEncodeStream: the writing side of the LZMA coding that
 // LzmaDecodeFilter reads. Bytes written to it come out of `out` as one .xz
 // stream with the CRC-64 check: LZMA2 at the given preset in its extreme
-// variant. The dictionary is the preset's (64 MiB at 9, the reader's
+// variant, without position bits. The dictionary is the preset's (64 MiB at 9, the reader's
 // limit), but never larger than the content, so a small archive asks the
 // installer for little memory.
 //
