@@ -1,6 +1,8 @@
 #include "install/file_writers.h"
 
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/env.h"
 #include "platform/names.h"
@@ -27,14 +29,14 @@ size_t LaneOf(const std::string& path) {
   return std::hash<std::string>()(PathKey(path)) % FileWriters::kThreads;
 }
 
-void WriteWholeFile(const std::string& path, const std::string& body,
+void WriteWholeFile(const std::string& path, const char* body, size_t body_size,
                     const FileWriters::Created& created) {
   std::unique_ptr<RawFile> file = Env::Default().OpenFile(path, FileMode::kCreate);
   if (!file) Throw<EFCreateError>(path);
   created(path);
   try {
-    const int64_t size = static_cast<int64_t>(body.size());
-    if (size > 0 && file->Write(body.data(), size) != size) throw EWriteError();
+    const auto size = static_cast<int64_t>(body_size);
+    if (size > 0 && file->Write(body, size) != size) throw EWriteError();
     if (!file->Close()) throw EWriteError();
   } catch (const EWriteError& e) {
     throw WriteErrorOf(e, path);
@@ -76,17 +78,49 @@ FileWriters::~FileWriters() {
   for (auto& worker : workers_) worker.reset();
 }
 
-void FileWriters::Write(const std::string& path, std::string body) {
+FileWriters::Body& FileWriters::Body::operator=(Body&& other) noexcept {
+  if (this != &other) {
+    Drop();
+    owner_ = std::exchange(other.owner_, nullptr);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void FileWriters::Body::Drop() {
+  if (!owner_) return;
+  std::lock_guard<Mutex> hold(owner_->lock_);
+  owner_->GiveBack(data_);
+  owner_ = nullptr;
+}
+
+FileWriters::Body FileWriters::Reserve(size_t size) {
   std::lock_guard<Mutex> hold(lock_);
-  while (!failure_ && files_ > 0 && (files_ >= kMaxFiles || bytes_ + body.size() > kMaxBytes)) {
+  for (;;) {
+    RaiseFailure();
+    if (files_ < kMaxFiles) {
+      if (char* room = arena_.Take(size)) return Body(this, room, size);
+    }
     changed_.Wait(lock_);
   }
+}
+
+void FileWriters::Write(const std::string& path, Body&& body) {
+  std::lock_guard<Mutex> hold(lock_);
+  // A failure while the body was filled: the caller's Body gives its room
+  // back once this lock is let go.
   RaiseFailure();
-  const size_t size = body.size();
-  lanes_[LaneOf(path)].push_back({path, std::move(body)});
+  lanes_[LaneOf(path)].push_back({path, body.data_, body.size_});
+  body.owner_ = nullptr;  // the queue gives it back now
   ++files_;
-  bytes_ += size;
   changed_.WakeAll();
+}
+
+void FileWriters::Write(const std::string& path, std::string_view bytes) {
+  Body body = Reserve(bytes.size());
+  if (!bytes.empty()) std::memcpy(body.data(), bytes.data(), bytes.size());
+  Write(path, std::move(body));
 }
 
 void FileWriters::Finish() {
@@ -113,13 +147,13 @@ void FileWriters::Work(size_t lane) {
     // Carried to the installer's thread: nothing may leave a thread.
     std::exception_ptr error;
     try {
-      WriteWholeFile(job.path, job.body, created_);
+      WriteWholeFile(job.path, job.body, job.size, created_);
     } catch (...) {
       error = std::current_exception();
     }
     std::lock_guard<Mutex> hold(lock_);
     --files_;
-    bytes_ -= job.body.size();
+    GiveBack(job.body);
     if (error && !failure_) {
       failure_ = error;
       DropQueued();
@@ -141,8 +175,13 @@ void FileWriters::DropQueued() {
   for (std::deque<Job>& queue : lanes_) {
     for (const Job& job : queue) {
       --files_;
-      bytes_ -= job.body.size();
+      arena_.GiveBack(job.body);
     }
     queue.clear();
   }
+}
+
+void FileWriters::GiveBack(const char* body) {
+  arena_.GiveBack(body);
+  changed_.WakeAll();
 }

@@ -476,8 +476,8 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
   CreateShortcuts(dest);
 }
 
-// A file of up to FileWriters::kMaxFileSize is decoded whole and handed to
-// the writers' threads. A larger one is written here after them,
+// A file of up to FileWriters::kMaxFileSize is decoded whole into the
+// writers' arena and handed to their threads. A larger one is written here after them,
 // unbuffered, in pieces of up to kBodyChunk.
 void Installer::WriteFile(const std::string& target, Stream& stream, FileWriters& writers) {
   int32_t size = 0;
@@ -486,10 +486,13 @@ void Installer::WriteFile(const std::string& target, Stream& stream, FileWriters
     size = ReadBodySize(stream);
   }
   if (static_cast<size_t>(size) <= FileWriters::kMaxFileSize) {
-    std::string body;
+    FileWriters::Body body;
+    {
+      PhaseScope phase(times_, Phase::kWrite);  // waiting for room
+      body = writers.Reserve(static_cast<size_t>(size));
+    }
     {
       PhaseScope phase(times_, Phase::kDecode);
-      body.resize(static_cast<size_t>(size));
       if (size > 0) stream.ReadBuffer(body.data(), size);
     }
     installed_bytes_ += size;

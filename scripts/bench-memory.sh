@@ -11,7 +11,8 @@
 # medium with `mkpkg medium --level 1` (the level changes the time, not the
 # window) and bundled (the bundle's time is shown); both are installed with /quiet into a fresh prefix.
 # Environment: SETUP (the program, default build/release/setup-x64.exe),
-# MKPKG (default build/native/bin/mkpkg), LEVEL (default 1), TMPDIR.
+# MKPKG (default build/native/bin/mkpkg), LEVEL (default 1), CODING (zstd,
+# the default, or lzma: its dictionary is the window), TMPDIR.
 set -euo pipefail
 size_mib=${1:-160}
 files=${2:-400}
@@ -39,7 +40,7 @@ files = files
 dest = C:\\Bench
 group = Bench
 MEDIUM
-"$mkpkg" medium --level "${LEVEL:-1}" "$work/bench.medium" "$work/medium" >/dev/null
+"$mkpkg" medium --coding "${CODING:-zstd}" --level "${LEVEL:-1}" "$work/bench.medium" "$work/medium" >/dev/null
 start=$(date +%s.%N)
 "$mkpkg" bundle "$work/medium" "$work/bundle.exe" >/dev/null
 bundled=$(date +%s.%N)

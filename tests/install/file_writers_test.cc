@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -122,6 +123,33 @@ TEST(FileWriters, AFailureReachesTheCallerAndStopsTheWriting) {
       EXPECT_EQ(dir.Exists(name), reported.count(dir.path() + name) == 1) << name;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Room reserved and dropped, as when decoding a body fails, goes back: many
+// more such bodies than the arena holds neither wait forever nor leave a
+// file, and the writers go on writing whole files afterwards.
+TEST(FileWriters, BodiesDroppedUnqueuedGiveTheirRoomBack) {
+  TestDir dir;
+  CreatedFiles created;
+  FileWriters writers(created.Callback());
+  const size_t rounds = 3 * FileWriters::kArenaBytes / FileWriters::kMaxFileSize;
+  for (size_t i = 0; i < rounds; ++i) {
+    FileWriters::Body body = writers.Reserve(FileWriters::kMaxFileSize);
+    ASSERT_EQ(body.size(), FileWriters::kMaxFileSize);
+    std::memset(body.data(), 'x', body.size());
+    if (i % 2 == 0) continue;  // dropped unqueued
+    writers.Write(dir.path() + "kept" + std::to_string(i), std::move(body));
+  }
+  writers.Finish();
+  for (size_t i = 0; i < rounds; ++i) {
+    EXPECT_EQ(dir.Exists("kept" + std::to_string(i)), i % 2 == 1) << i;
+  }
+  EXPECT_EQ(dir.Read("kept1"), std::string(FileWriters::kMaxFileSize, 'x'));
+  EXPECT_EQ(created.Paths().size(), rounds / 2);
 }
 
 }  // namespace
