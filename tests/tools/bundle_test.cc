@@ -93,14 +93,15 @@ TEST(Bundle, UnpacksTheMediumBesideAProgramOfTheOriginalLength) {
   }
 }
 
-// A Zstandard archive of the medium is stored in the bundle as it is, behind
-// the files that are coded, and so asks the single-file start for no more
-// window than those files need; a run-length one is coded with the rest.
-TEST(Bundle, StoresZstandardArchivesAsTheyAre) {
+// A Zstandard or LZMA archive of the medium is stored in the bundle as it
+// is, behind the files that are coded, and so asks the single-file start for
+// no more window than those files need; a run-length one is coded with the
+// rest.
+TEST(Bundle, StoresCodedArchivesAsTheyAre) {
   std::mt19937 gen(3);
   std::string noise;
   for (int i = 0; i < 300000; ++i) noise += static_cast<char>(gen());
-  for (const char* coding : {"zstd", "rle"}) {
+  for (const char* coding : {"zstd", "lzma", "rle"}) {
     SCOPED_TRACE(coding);
     Fixture f;
     f.dir.Write(Native("src2\\data.bin"), noise);
@@ -112,9 +113,9 @@ TEST(Bundle, StoresZstandardArchivesAsTheyAre) {
     ASSERT_EQ(MkpkgStatus({"bundle", f.medium, f.bundle}), kExitOk);
     const std::string pkg = f.dir.Read(Native("m\\tools.pkg"));
     const std::string bytes = f.dir.Read("b.exe");
-    const bool zstd = std::string(coding) == "zstd";
+    const bool stored = std::string(coding) != "rle";
     // Raw blocks of 128 KiB, each behind its 3-byte header.
-    if (zstd) {
+    if (stored) {
       EXPECT_NE(bytes.find(pkg.substr(0, 100000)), std::string::npos);
     }
 
@@ -122,14 +123,14 @@ TEST(Bundle, StoresZstandardArchivesAsTheyAre) {
     ASSERT_TRUE(FindAppendedMedium(f.bundle, &medium));
     ZSTD_frameHeader header;
     ASSERT_EQ(ZSTD_getFrameHeader(&header, bytes.data() + medium.offset, 18), 0u);
-    if (zstd) {
+    if (stored) {
       EXPECT_EQ(header.windowSize, 128u * 1024);
     }
     FileStream file(f.bundle, FileMode::kOpenReadShared);
     std::string out = f.dir.path() + "unpacked";
     Env::Default().CreateDirectories(out);
     StringList names = UnpackAppendedMedium(file, f.bundle, medium, out);
-    EXPECT_EQ(names, zstd ? (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "zz.txt",
+    EXPECT_EQ(names, stored ? (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "zz.txt",
                                         "tools.pkg"})
                           : (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg",
                                         "zz.txt"}));

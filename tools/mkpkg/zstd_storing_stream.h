@@ -1,7 +1,7 @@
 // ZstdStoringStream: one Zstandard frame, as ZstdDecodeFilter reads it,
 // whose head is coded and whose tail is stored as it is. For a layout whose
-// last files are already coded (the Zstandard archives of a medium that
-// `mkpkg bundle` appends): coding them again at a high level costs a third
+// last files are already coded (the Zstandard and LZMA archives of a
+// medium that `mkpkg bundle` appends): coding them again at a high level costs a third
 // of the packing time and gains a fraction of a percent.
 //
 // Of the content_size bytes written, the first content_size - stored_size
