@@ -19,8 +19,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class BodyArena {
  public:
@@ -31,7 +31,6 @@ class BodyArena {
   char* Take(size_t size);
   void GiveBack(const char* body);
   bool empty() const { return spans_.empty(); }
-  size_t capacity() const { return capacity_; }
 
  private:
   struct Span {
@@ -44,6 +43,6 @@ class BodyArena {
 
   size_t capacity_;
   std::unique_ptr<char[]> block_;
-  size_t head_ = 0;         // where the next body goes when it fits there
+  size_t head_ = 0;          // where the next body goes when it fits there
   std::vector<Span> spans_;  // in the order taken; the first is the ring's tail
 };

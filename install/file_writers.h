@@ -5,15 +5,15 @@
 // make them side by side, and the decoder runs meanwhile.
 //
 // Contract:
-//  - Reserve(size), for a size of at most kMaxFileSize, gives room for one file's body in the writers' arena of
-//    kArenaBytes (install/body_arena.h), waiting while kMaxFiles files are
-//    queued or being written or the arena has no room, so memory stays
-//    bounded by the arena whatever the files. The caller fills the body and
-//    passes it to Write(path, body), which queues the file; a body dropped
-//    unqueued is given back. Files larger than kMaxFileSize are not for the
-//    queue: the caller writes them itself, after Finish. A caller holds one
-//    Body at a time (a second one could wait for room the first holds), and
-//    no Body outlives its writers.
+//  - Reserve(size), for a size of at most kMaxFileSize, gives room for one
+//    file's body in the writers' arena of kArenaBytes (install/body_arena.h),
+//    waiting while kMaxFiles files are queued or being written or the arena
+//    has no room, so memory stays bounded by the arena whatever the files.
+//    The caller fills the body and passes it to Write(path, body), which
+//    queues the file; a body dropped unqueued is given back. Files larger
+//    than kMaxFileSize are not for the queue: the caller writes them itself,
+//    after Finish. A caller holds one Body at a time (a second one could
+//    wait for room the first holds), and no Body outlives its writers.
 //  - A path goes to the thread its PathKey picks, so two spellings of one
 //    file are written in the order they were queued.
 //  - created(path) is called on the writing thread as soon as the file

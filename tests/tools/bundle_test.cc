@@ -130,10 +130,10 @@ TEST(Bundle, StoresCodedArchivesAsTheyAre) {
     std::string out = f.dir.path() + "unpacked";
     Env::Default().CreateDirectories(out);
     StringList names = UnpackAppendedMedium(file, f.bundle, medium, out);
-    EXPECT_EQ(names, stored ? (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "zz.txt",
-                                        "tools.pkg"})
-                          : (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg",
-                                        "zz.txt"}));
+    EXPECT_EQ(
+        names,
+        stored ? (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "zz.txt", "tools.pkg"})
+               : (StringList{"more\\notes.txt", "setup.ini", "tools.ini", "tools.pkg", "zz.txt"}));
     for (const std::string& name : names) {
       EXPECT_EQ(f.dir.Read(Native("unpacked\\" + name)), f.dir.Read(Native("m\\" + name))) << name;
     }
