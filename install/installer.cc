@@ -477,8 +477,8 @@ void Installer::InstallFiles(const std::string& dest, const StringList& names, S
 }
 
 // A file of up to FileWriters::kMaxFileSize is decoded whole into the
-// writers' arena and handed to their threads. A larger one is written here after them,
-// unbuffered, in pieces of up to kBodyChunk.
+// writers' arena and handed to their threads. A larger one is written here
+// after them, unbuffered, in pieces of up to kBodyChunk.
 void Installer::WriteFile(const std::string& target, Stream& stream, FileWriters& writers) {
   int32_t size = 0;
   {

@@ -38,10 +38,16 @@ log() { printf '%s\n' "$*" >&2; }
 for tool in xz zstd 7z gzip /usr/bin/time; do
   command -v "$tool" >/dev/null || { log "bench-ratio: $tool missing (apt-get install xz-utils zstd p7zip-full time)"; exit 1; }
 done
-if [[ -z ${MKPKG:-} ]]; then
+# One Release build of what this run needs: mkpkg unless given, and the
+# tree generator for the mixed tree.
+targets=()
+[[ -n ${MKPKG:-} ]] || targets+=(mkpkg)
+[[ " ${trees[*]} " == *" mixed "* ]] && targets+=(make_tree)
+if [[ ${#targets[@]} -gt 0 ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=OFF >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
-  cmake --build "$build" -j 2 --target mkpkg >"$build.build.log" 2>&1 || { tail -30 "$build.build.log"; exit 1; }
+  cmake --build "$build" -j 2 --target "${targets[@]}" >"$build.build.log" 2>&1 ||
+    { tail -30 "$build.build.log"; exit 1; }
 fi
 mkpkg=${MKPKG:-$build/bin/mkpkg}
 columns=" ${COLUMNS:-rle zstd lzma levels gzip xz xz86 zstdcli 7z extract} "
@@ -72,10 +78,6 @@ make_tree() {  # name folder
     icons)
       cp -r /usr/share/icons "$dest/icons"; cp -r /usr/share/fonts "$dest/fonts" ;;
     mixed)
-      if [[ ! -x $build/bin/make_tree ]]; then
-        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=OFF >"$build.configure.log" 2>&1
-        cmake --build "$build" -j 2 --target make_tree >"$build.build.log" 2>&1 || { tail -30 "$build.build.log"; exit 1; }
-      fi
       "$build/bin/make_tree" "$dest" "${MIXED_MIB:-200}" "${MIXED_FILES:-5000}" >/dev/null ;;
   esac
   find "$dest" -type l -delete

@@ -125,10 +125,6 @@ TEST(FileWriters, AFailureReachesTheCallerAndStopsTheWriting) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Room reserved and dropped, as when decoding a body fails, goes back: many
 // more such bodies than the arena holds neither wait forever nor leave a
 // file, and the writers go on writing whole files afterwards.

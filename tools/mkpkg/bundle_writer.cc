@@ -46,9 +46,10 @@ void CheckProgram(const std::string& program) {
 // they do): coding them again gains nothing.
 bool IsAlreadyCoded(const std::string& path) { return ChecksItself(CodingOfFile(path)); }
 
-// Moves the files that are already coded behind the others, keeping the order within each part,
-// and returns how many they are. Their place in the bundle does not matter:
-// the single-file start unpacks every file into one folder.
+// Moves the files that are already coded behind the others, keeping the
+// order within each part, and returns how many they are. Their place in the
+// bundle does not matter: the single-file start unpacks every file into one
+// folder.
 size_t PutCodedLast(const std::string& medium_dir, std::vector<std::string>& names) {
   auto coded = std::stable_partition(names.begin(), names.end(), [&](const std::string& name) {
     return !IsAlreadyCoded(HostSpelling(JoinPath(medium_dir, name)));

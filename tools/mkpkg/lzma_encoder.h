@@ -1,9 +1,9 @@
 // LzmaEncodeStream: the writing side of the LZMA coding that
 // LzmaDecodeFilter reads. Bytes written to it come out of `out` as one .xz
 // stream with the CRC-64 check: LZMA2 at the given preset in its extreme
-// variant, without position bits. The dictionary is the preset's (64 MiB at 9, the reader's
-// limit), but never larger than the content, so a small archive asks the
-// installer for little memory.
+// variant, without position bits. The dictionary is the preset's (64 MiB at
+// 9, the reader's limit), but never larger than the content, so a small
+// archive asks the installer for little memory.
 //
 // No branch filter goes before LZMA2: xz's x86 filter made Wine's 64-bit
 // DLLs larger, not smaller, and Python's library no smaller
