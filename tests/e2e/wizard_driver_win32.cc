@@ -321,15 +321,33 @@ std::wstring WideArgument(int index) {
   return arg;
 }
 
-int RunAndWait(std::wstring line, double seconds) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::fprintf(stderr, "cannot start %ls: error %lu\n", line.c_str(), GetLastError());
-    return 1;
+// Starts the process of line. Wine fails a start with ERROR_INTERNAL_ERROR
+// when the new process dies in its own loader, before any code of the
+// program runs; that happened once in a run of the whole end-to-end suite
+// beside two compile jobs, so such a start is tried again, a few times.
+bool StartProcess(std::wstring& line, PROCESS_INFORMATION* process) {
+  constexpr int kTries = 3;
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       process)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == kTries) {
+      std::fprintf(stderr, "cannot start %ls: error %lu\n", line.c_str(), error);
+      return false;
+    }
+    std::fprintf(stderr, "starting %ls failed in the loader (error %lu); trying again\n",
+                 line.c_str(), error);
+    Sleep(500);
   }
+}
+
+int RunAndWait(std::wstring line, double seconds) {
+  PROCESS_INFORMATION process{};
+  if (!StartProcess(line, &process)) return 1;
   CloseHandle(process.hThread);
   DWORD waited = WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds * 1000));
   DWORD status = 0;
